@@ -1,0 +1,159 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+// The booth's records as the commands deliver them. Block answers are packed
+// little-endian structures and are read field by field from their bytes.
+
+constexpr int kLampGroups = 7;
+constexpr int kFlLamps = 4;
+constexpr int kTungstenLamps = 3;
+constexpr int kDimSteps = 11;
+constexpr int kLampPositions = 15;
+
+struct DimmerReading {
+    std::uint16_t front = 0;  // Hz
+    std::uint16_t rear = 0;   // Hz
+};
+
+struct FlLampProperty {
+    float brightnessFront = 0;  // lux; microwatts per square centimetre for FL-UV
+    float brightnessRear = 0;
+    float percentFront = 0;
+    float percentRear = 0;
+};
+
+struct TungstenLampProperty {
+    float brightness = 0;     // lux
+    float relativePower = 0;  // percent
+    float power = 0;          // watts
+};
+
+struct LampTestResults {
+    static constexpr int kSize = 356;
+    std::int32_t testTime = 0;         // seconds since 1970 UTC
+    std::int32_t serialNumber = 0;
+    std::int32_t calibrationTime = 0;  // seconds since 1970 UTC
+    std::int32_t powerModuleSerial = 0;
+    std::uint8_t attenuatorIndex = 0;
+    std::uint8_t filterIndex = 0;
+    std::uint16_t lineVoltage = 0;     // volts, with the DL lamp on
+    std::array<float, kLampGroups> operatingHours{};
+    std::array<std::int32_t, kLampGroups> operatingCycles{};
+    std::array<std::array<DimmerReading, kDimSteps>, kFlLamps> dimmerCharacteristic{};
+    std::array<FlLampProperty, kFlLamps> flLampProperties{};
+    std::array<TungstenLampProperty, kTungstenLamps> tungstenLampProperties{};
+};
+
+struct LampStatistic {
+    float hours = 0;
+    std::int32_t cycles = 0;
+};
+
+struct LampEndOfLifeLimits {
+    std::uint16_t hours = 0;
+    std::uint16_t cycles = 0;
+    bool enabled = false;
+};
+
+struct LampDescriptor {
+    bool flag = false;
+    std::uint8_t lampId = 0;
+    std::uint8_t groupBits = 0;  // 0x01 DL, 0x02 FL1, 0x04 FL2, 0x08 UV, 0x10 FL3, 0x20 IncA, 0x40 HZ
+    std::string name;
+    std::string longName;
+};
+
+struct FilterAndAttenuator {
+    std::uint8_t filter = 0;
+    std::uint8_t attenuator = 0;
+};
+
+struct OwnerRecord {
+    static constexpr int kSize = 96;
+    std::string companyName;
+    std::string department;
+    std::string location;
+    std::string brand;
+    std::string remarks;
+    std::string sixthText;
+};
+
+struct UserSettings {
+    static constexpr int kSize = 12;
+    std::int16_t currentOperator = 0;
+    std::int16_t currentProfile = 0;
+};
+
+struct OperatorRecord {
+    static constexpr int kSize = 64;
+    std::string name;
+    std::string alias;
+    bool isMale = false;  // the gender field is 0
+    std::int32_t yearOfBirth = 0;
+    std::int32_t fm100Score = 0;
+    std::int32_t ishiharaScore = 0;
+    std::int32_t optionalScore1 = 0;
+    std::int32_t optionalScore2 = 0;
+};
+
+struct ProfileRecord {
+    static constexpr int kSize = 208;
+    std::string name;
+    std::array<std::uint8_t, 10> groupA{};
+    std::array<std::int32_t, 10> groupB{};
+    std::array<std::uint8_t, 8> groupC{};
+    std::array<std::uint8_t, 8> groupD{};
+    std::array<std::uint16_t, 8> groupE{};
+    std::array<std::uint32_t, 4> groupF{};
+    std::array<std::int32_t, 3> luxSettings{};  // FL1, FL2, FL3
+};
+
+struct SystemSettings {
+    static constexpr int kSize = 36;
+    std::uint16_t autoDlUv = 0;        // zero off
+    std::uint16_t dimControlMode = 0;  // zero lux mode, non-zero voltage mode
+};
+
+struct LampCodes {
+    static constexpr int kSize = 240;
+    std::array<std::string, kLampPositions> codes;
+};
+
+struct TestRecord {
+    std::uint16_t testCode = 0;
+    std::array<std::int32_t, 4> values{};
+    std::array<float, 2> reals{};
+    std::string text;
+};
+
+struct SensorValues {
+    std::array<float, 4> unused{};
+    std::uint16_t frequencyFront = 0;  // Hz
+    std::uint16_t frequencyRear = 0;   // Hz
+    float relativeFront = 0;           // percent
+    float relativeRear = 0;            // percent
+    float brightnessFront = 0;         // lux; microwatts per square centimetre for FL-UV
+    float brightnessRear = 0;
+    float power = 0;                   // watts
+};
+
+struct PmCalibData {
+    std::int32_t unused = 0;
+    std::int32_t serialNumber = 0;
+    std::array<float, 8> unusedFloats{};
+};
+
+// OrbRemote21's 384-byte user-settings block, kept as the booth sends it.
+using UserSettingsBlock = std::array<std::uint8_t, 384>;
+
+// Block readers: each takes exactly the record's kSize bytes.
+LampTestResults ParseLampTestResults(const std::uint8_t* block);
+OwnerRecord ParseOwnerRecord(const std::uint8_t* block);
+UserSettings ParseUserSettings(const std::uint8_t* block);
+OperatorRecord ParseOperatorRecord(const std::uint8_t* block);
+ProfileRecord ParseProfileRecord(const std::uint8_t* block);
+SystemSettings ParseSystemSettings(const std::uint8_t* block);
+LampCodes ParseLampCodes(const std::uint8_t* block);

@@ -1,0 +1,134 @@
+#include "device/usb_command.h"
+
+#include <bit>
+#include <cstring>
+#include <vector>
+
+#include "device/device_error.h"
+#include "device/text_format.h"
+
+namespace {
+
+constexpr int kMaxTextLength = 255;
+constexpr int kOpenRetryDelayMs = 500;
+constexpr int kMeasureValues = 5000;
+
+int OpenTries(Edition edition) { return edition == Edition::OrbRemote21 ? 20 : 30; }
+
+}  // namespace
+
+std::string StatusText(Edition edition, std::uint16_t status, std::uint16_t code) {
+    switch (status) {
+        case 0x3302: return "UNKNOWN_CMD";
+        case 0x3303: return "NOT_ALL_READ";
+        case 0x3305: return "PARAM_OUT_OF_RANGE";
+        case 0x3319: return "UNDEFINED (not mapped)";
+        case 0x331F: return "RECOVER_USB";
+        case 0x3320: return "ERROR_PWR_MODULE_COM";
+        case 0x3328: return "ERROR_CRC32";
+        case 0x3329: return "ERROR_DATA_FLASH";
+        case 0x332A: return "ERROR_ZERO_SIZE";
+        case 0x332B: return "ERROR_NO_ACCESS";
+        case 0x332F:
+            if (edition == Edition::OrbRemote) return "NO_DATA";
+            break;
+        default: break;
+    }
+    return Format("ERR: 0x%x  CMD: 0x%x", status, code);
+}
+
+CUsbCommand::CUsbCommand(UsbDriver& driver, Clock& clock, Edition edition)
+    : driver_(driver),
+      clock_(clock),
+      edition_(edition),
+      answerBuffer(std::make_unique<std::uint8_t[]>(kBufferSize)),
+      requestBuffer(std::make_unique<std::uint8_t[]>(kBufferSize)) {}
+
+void CUsbCommand::StartRequest(std::uint16_t code) {
+    requestLength_ = 0;
+    PutWord(code);
+}
+
+void CUsbCommand::PutByte(unsigned value) { requestBuffer[requestLength_++] = static_cast<std::uint8_t>(value); }
+
+void CUsbCommand::PutWord(unsigned value) {
+    PutByte(value >> 8);
+    PutByte(value);
+}
+
+void CUsbCommand::PutLong(std::uint32_t value) {
+    PutWord(value >> 16);
+    PutWord(value);
+}
+
+void CUsbCommand::PutFloat(float value) { PutLong(std::bit_cast<std::uint32_t>(value)); }
+
+void CUsbCommand::PutText(const std::string& text) {
+    PutBytes(reinterpret_cast<const std::uint8_t*>(text.data()), static_cast<int>(text.size()));
+    PutByte(0);
+}
+
+void CUsbCommand::PutBytes(const std::uint8_t* bytes, int count) {
+    std::memcpy(requestBuffer.get() + requestLength_, bytes, static_cast<std::size_t>(count));
+    requestLength_ += count;
+}
+
+std::uint8_t CUsbCommand::GetByte() { return answerBuffer[readPosition++]; }
+
+std::uint16_t CUsbCommand::GetWord() {
+    const unsigned high = GetByte();
+    return static_cast<std::uint16_t>(high << 8 | GetByte());
+}
+
+std::uint32_t CUsbCommand::GetLong() {
+    const std::uint32_t high = GetWord();
+    return high << 16 | GetWord();
+}
+
+float CUsbCommand::GetFloat() { return std::bit_cast<float>(GetLong()); }
+
+std::string CUsbCommand::GetText() {
+    std::string text;
+    for (int i = 0; i < kMaxTextLength; ++i) {
+        const char c = static_cast<char>(GetByte());
+        if (c == '\0') break;
+        text += c;
+    }
+    return text;
+}
+
+void CUsbCommand::GetBlock(std::uint8_t* destination, int count) {
+    std::memcpy(destination, answerBuffer.get() + readPosition, static_cast<std::size_t>(count));
+}
+
+void CUsbCommand::Exchange(int timeout) {
+    readPosition = 0;
+    const std::uint16_t code = static_cast<std::uint16_t>(requestBuffer[0] << 8 | requestBuffer[1]);
+    if (!driver_.UsbCmdType1(requestBuffer.get(), requestLength_, answerBuffer.get(), answerLength, timeout)) {
+        throw DeviceError("USB ERROR \r\n");
+    }
+    const std::uint16_t echo = GetWord();
+    const std::uint16_t status = GetWord();
+    if (echo != code) throw DeviceError("wrong cmdCode");
+    if (status != kStatusSuccess) {
+        throw DeviceError("wrong result code \r\n" + Format("CMD: 0x%x\r\n", code) +
+                          StatusText(edition_, status, code));
+    }
+}
+
+void CUsbCommand::OpenWithRetry() {
+    for (int call = 0; call < OpenTries(edition_); ++call) {
+        const int opened = driver_.Open(0);
+        clock_.Sleep(kOpenRetryDelayMs);
+        if (opened != 0) return;
+    }
+    throw DeviceError("open failed");
+}
+
+bool CUsbCommand::TryOpen() {
+    if (driver_.Open(0) == 0) return false;
+    std::vector<int> values(kMeasureValues);
+    driver_.Measure(true, false, false, 0, 50, 10, values.data());
+    driver_.Measure(true, false, false, 0, 50, 10, values.data());
+    return true;
+}

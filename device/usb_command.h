@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "device/clock.h"
+#include "device/edition.h"
+#include "device/usb_driver.h"
+
+// One command exchange at a time: builds the request in place (big-endian), sends it,
+// checks the answer's echo and status word, and reads the payload field by field.
+class CUsbCommand {
+public:
+    static constexpr int kBufferSize = 2'000'000;
+    static constexpr std::uint16_t kStatusSuccess = 0x3301;
+
+    CUsbCommand(UsbDriver& driver, Clock& clock, Edition edition);
+    CUsbCommand(const CUsbCommand&) = delete;
+    CUsbCommand& operator=(const CUsbCommand&) = delete;
+    virtual ~CUsbCommand() = default;
+
+    Edition edition() const { return edition_; }
+    Clock& clock() { return clock_; }
+
+    // Request builders: each appends at the request length.
+    void StartRequest(std::uint16_t code);
+    void PutByte(unsigned value);
+    void PutWord(unsigned value);
+    void PutLong(std::uint32_t value);
+    void PutFloat(float value);
+    void PutText(const std::string& text);
+    void PutBytes(const std::uint8_t* bytes, int count);
+
+    // Answer readers: each takes the payload from readPosition on.
+    std::uint8_t GetByte();
+    std::uint16_t GetWord();
+    std::uint32_t GetLong();
+    float GetFloat();
+    std::string GetText();
+    // Copies count raw bytes without moving the read position; only a command's last read.
+    void GetBlock(std::uint8_t* destination, int count);
+
+    void Exchange(int timeout);
+
+    // Opens the booth before the firmware steps: 30 calls 500 ms apart (20 in OrbRemote21).
+    void OpenWithRetry();
+    // The window's single open attempt: Open(0) once, then two Measure calls on success.
+    bool TryOpen();
+
+    const std::uint8_t* requestBytes() const { return requestBuffer.get(); }
+    int requestLength() const { return requestLength_; }
+
+private:
+    UsbDriver& driver_;
+    Clock& clock_;
+    Edition edition_;
+
+    int readPosition = 0;
+    int requestLength_ = 0;
+    int answerLength = 0;
+    std::unique_ptr<std::uint8_t[]> answerBuffer;
+    std::unique_ptr<std::uint8_t[]> requestBuffer;
+};
+
+// The transport's text for a status word, or the "ERR: ..." text for one it has no name for.
+std::string StatusText(Edition edition, std::uint16_t status, std::uint16_t code);

@@ -1,0 +1,25 @@
+#include "device/usb_dll.h"
+
+#include <cstdlib>
+
+#include "usbdll/backend.h"
+
+namespace {
+
+Backend& Current() {
+    static const auto backend = MakeBackend(std::getenv("ORB_BOOTH"));
+    return *backend;
+}
+
+}  // namespace
+
+int Open(short device) { return Current().Open(device); }
+
+bool UsbCmdType1(unsigned char* request, int requestLength, unsigned char* answer, int& answerLength,
+                 int timeout) {
+    return Current().UsbCmdType1(request, requestLength, answer, answerLength, timeout);
+}
+
+bool Measure(bool a, bool b, bool c, short d, int e, int f, int* values) {
+    return Current().Measure(a, b, c, d, e, f, values);
+}

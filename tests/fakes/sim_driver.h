@@ -1,0 +1,20 @@
+#pragma once
+
+#include "device/usb_driver.h"
+#include "sim/virtual_booth.h"
+
+// The driver seam over a virtual booth of the test's own, so every end-to-end test
+// starts from a fresh, healthy booth.
+class SimDriver : public UsbDriver {
+public:
+    int Open(short device) override { return booth.Open(device); }
+    bool UsbCmdType1(unsigned char* request, int requestLength, unsigned char* answer, int& answerLength,
+                     int timeout) override {
+        return booth.UsbCmdType1(request, requestLength, answer, answerLength, timeout);
+    }
+    bool Measure(bool a, bool b, bool c, short d, int e, int f, int* values) override {
+        return booth.Measure(a, b, c, d, e, f, values);
+    }
+
+    VirtualBooth booth;
+};

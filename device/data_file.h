@@ -28,6 +28,8 @@ public:
     const std::string& name() const { return name_; }
 
 private:
+    void OpenForWriting(const char* mode);
+
     Edition edition_;
     std::string name_ = "xxx.xxx";
     std::FILE* file_ = nullptr;

@@ -11,9 +11,9 @@
 // One answer the scripted booth gives: the frame of echo, status and payload, or a
 // transport failure.
 struct ScriptedAnswer {
-    std::vector<std::uint8_t> payload;
+    std::vector<std::uint8_t> payload{};
     std::uint16_t status = 0x3301;
-    std::optional<std::uint16_t> echo;  // the request's code when unset
+    std::optional<std::uint16_t> echo{};  // the request's code when unset
     bool transportFails = false;
 };
 

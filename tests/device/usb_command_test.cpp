@@ -1,0 +1,180 @@
+#include "device/usb_command.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "device/device_error.h"
+#include "tests/fakes/fake_clock.h"
+#include "tests/fakes/scripted_booth.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Link {
+    explicit Link(Edition edition = Edition::OrbRemote) : command(booth, clock, edition) {}
+    ScriptedBooth booth;
+    FakeClock clock;
+    CUsbCommand command;
+
+    Bytes Request() const {
+        return Bytes(command.requestBytes(), command.requestBytes() + command.requestLength());
+    }
+};
+
+std::string FailureOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const DeviceError& error) {
+        return error.text();
+    }
+    return "(no failure)";
+}
+
+struct BuilderCase {
+    const char* name;
+    std::function<void(CUsbCommand&)> build;
+    Bytes parameters;
+};
+
+TEST(UsbCommandBuilders, AppendBigEndianAfterTheCode) {
+    const BuilderCase cases[] = {
+        {"byte keeps the low 8 bits", [](CUsbCommand& c) { c.PutByte(0x1AB); }, {0xAB}},
+        {"word keeps the low 16 bits", [](CUsbCommand& c) { c.PutWord(0x12345); }, {0x23, 0x45}},
+        {"long high byte first", [](CUsbCommand& c) { c.PutLong(0x01020304); }, {0x01, 0x02, 0x03, 0x04}},
+        {"float bit pattern", [](CUsbCommand& c) { c.PutFloat(10.5f); }, {0x41, 0x28, 0x00, 0x00}},
+        {"empty text is one 0 byte", [](CUsbCommand& c) { c.PutText(""); }, {0x00}},
+        {"text then 0", [](CUsbCommand& c) { c.PutText("ab"); }, {0x61, 0x62, 0x00}},
+        {"in order",
+         [](CUsbCommand& c) {
+             c.PutByte(1);
+             c.PutWord(2);
+             c.PutText("x");
+         },
+         {0x01, 0x00, 0x02, 0x78, 0x00}},
+    };
+    for (const auto& test : cases) {
+        Link link;
+        link.command.StartRequest(0x7701);
+        test.build(link.command);
+        Bytes expected{0x77, 0x01};
+        expected.insert(expected.end(), test.parameters.begin(), test.parameters.end());
+        EXPECT_EQ(link.Request(), expected) << test.name;
+    }
+}
+
+TEST(UsbCommandReaders, ReadPayloadBigEndianFromOffsetFour) {
+    Link link;
+    link.booth.Queue({{0x12, 0x34, 0x56, 0x01, 0x02, 0x03, 0x04, 0x3F, 0x80, 0x00, 0x00, 'h', 'i', 0, 0x99}});
+    link.command.StartRequest(0x7701);
+    link.command.Exchange(1000);
+    EXPECT_EQ(link.command.GetByte(), 0x12);
+    EXPECT_EQ(link.command.GetWord(), 0x3456);
+    EXPECT_EQ(link.command.GetLong(), 0x01020304u);
+    EXPECT_EQ(link.command.GetFloat(), 1.0f);
+    EXPECT_EQ(link.command.GetText(), "hi");
+    std::uint8_t block[1] = {};
+    link.command.GetBlock(block, 1);
+    EXPECT_EQ(block[0], 0x99);
+    EXPECT_EQ(link.command.GetByte(), 0x99) << "GetBlock must not move the read position";
+}
+
+TEST(UsbCommandReaders, TextWithoutTerminatorStopsAt255Bytes) {
+    Link link;
+    Bytes payload(255, 'a');
+    payload.push_back('b');
+    link.booth.Queue({payload});
+    link.command.StartRequest(0x7701);
+    link.command.Exchange(1000);
+    EXPECT_EQ(link.command.GetText(), std::string(255, 'a'));
+    EXPECT_EQ(link.command.GetByte(), 'b');
+}
+
+TEST(UsbCommandExchange, PassesRequestAndTimeoutToTheDriver) {
+    Link link;
+    link.command.StartRequest(0x780F);
+    link.command.PutWord(0x0102);
+    link.command.Exchange(1234);
+    ASSERT_EQ(link.booth.requests.size(), 1u);
+    EXPECT_EQ(link.booth.requests[0].bytes, (Bytes{0x78, 0x0F, 0x01, 0x02}));
+    EXPECT_EQ(link.booth.requests[0].timeout, 1234);
+}
+
+struct ExchangeFailureCase {
+    const char* name;
+    Edition edition;
+    ScriptedAnswer answer;
+    std::string text;
+};
+
+TEST(UsbCommandExchange, FailureTexts) {
+    const std::string prefix = "wrong result code \r\nCMD: 0x7701\r\n";
+    const ExchangeFailureCase cases[] = {
+        {"transport", Edition::OrbRemote, {.transportFails = true}, "USB ERROR \r\n"},
+        {"wrong echo before bad status", Edition::OrbRemote, {.status = 0x3302, .echo = 0x7702}, "wrong cmdCode"},
+        {"unknown status", Edition::OrbRemote, {.status = 0x3304}, prefix + "ERR: 0x3304  CMD: 0x7701"},
+        {"0x3302", Edition::OrbRemote, {.status = 0x3302}, prefix + "UNKNOWN_CMD"},
+        {"0x3303", Edition::OrbRemote, {.status = 0x3303}, prefix + "NOT_ALL_READ"},
+        {"0x3305", Edition::OrbRemote, {.status = 0x3305}, prefix + "PARAM_OUT_OF_RANGE"},
+        {"0x3319", Edition::OrbRemote, {.status = 0x3319}, prefix + "UNDEFINED (not mapped)"},
+        {"0x331F", Edition::OrbRemote, {.status = 0x331F}, prefix + "RECOVER_USB"},
+        {"0x3320", Edition::OrbRemote, {.status = 0x3320}, prefix + "ERROR_PWR_MODULE_COM"},
+        {"0x3328", Edition::OrbRemote, {.status = 0x3328}, prefix + "ERROR_CRC32"},
+        {"0x3329", Edition::OrbRemote, {.status = 0x3329}, prefix + "ERROR_DATA_FLASH"},
+        {"0x332A", Edition::OrbRemote, {.status = 0x332A}, prefix + "ERROR_ZERO_SIZE"},
+        {"0x332B", Edition::OrbRemote, {.status = 0x332B}, prefix + "ERROR_NO_ACCESS"},
+        {"0x332F in 4.2", Edition::OrbRemote, {.status = 0x332F}, prefix + "NO_DATA"},
+        {"0x332F in 2.1", Edition::OrbRemote21, {.status = 0x332F}, prefix + "ERR: 0x332f  CMD: 0x7701"},
+        {"0x3328 in 2.1", Edition::OrbRemote21, {.status = 0x3328}, prefix + "ERROR_CRC32"},
+    };
+    for (const auto& test : cases) {
+        Link link(test.edition);
+        link.booth.Queue(test.answer);
+        link.command.StartRequest(0x7701);
+        EXPECT_EQ(FailureOf([&] { link.command.Exchange(1000); }), test.text) << test.name;
+    }
+}
+
+struct OpenCase {
+    Edition edition;
+    int failuresBeforeOpen;  // negative: never opens
+    int expectedCalls;
+    bool opens;
+};
+
+TEST(UsbCommandOpenWithRetry, CountsCallsAndWaitsAfterEach) {
+    const OpenCase cases[] = {
+        {Edition::OrbRemote, 0, 1, true},
+        {Edition::OrbRemote, 29, 30, true},
+        {Edition::OrbRemote, -1, 30, false},
+        {Edition::OrbRemote21, 19, 20, true},
+        {Edition::OrbRemote21, -1, 20, false},
+    };
+    for (const auto& test : cases) {
+        Link link(test.edition);
+        link.booth.OpenFailsFirst(test.failuresBeforeOpen);
+        const std::string failure = FailureOf([&] { link.command.OpenWithRetry(); });
+        EXPECT_EQ(failure, test.opens ? "(no failure)" : "open failed");
+        EXPECT_EQ(link.booth.openCalls, test.expectedCalls);
+        EXPECT_EQ(link.clock.sleeps, std::vector<int>(test.expectedCalls, 500));
+    }
+}
+
+TEST(UsbCommandTryOpen, MeasuresTwiceOnlyAfterASuccessfulOpen) {
+    Link closed;
+    closed.booth.OpenFailsFirst(-1);
+    EXPECT_FALSE(closed.command.TryOpen());
+    EXPECT_EQ(closed.booth.openCalls, 1);
+    EXPECT_EQ(closed.booth.measureCalls, 0);
+
+    Link open;
+    EXPECT_TRUE(open.command.TryOpen());
+    EXPECT_EQ(open.booth.openCalls, 1);
+    EXPECT_EQ(open.booth.measureCalls, 2);
+    EXPECT_TRUE(open.clock.sleeps.empty());
+}
+
+}  // namespace

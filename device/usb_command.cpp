@@ -1,7 +1,7 @@
 #include "device/usb_command.h"
 
 #include <bit>
-#include <cstring>
+#include <algorithm>
 #include <vector>
 
 #include "device/device_error.h"
@@ -69,7 +69,7 @@ void CUsbCommand::PutText(const std::string& text) {
 }
 
 void CUsbCommand::PutBytes(const std::uint8_t* bytes, int count) {
-    std::memcpy(requestBuffer.get() + requestLength_, bytes, static_cast<std::size_t>(count));
+    std::copy_n(bytes, count, requestBuffer.get() + requestLength_);
     requestLength_ += count;
 }
 
@@ -98,7 +98,7 @@ std::string CUsbCommand::GetText() {
 }
 
 void CUsbCommand::GetBlock(std::uint8_t* destination, int count) {
-    std::memcpy(destination, answerBuffer.get() + readPosition, static_cast<std::size_t>(count));
+    std::copy_n(answerBuffer.get() + readPosition, count, destination);
 }
 
 void CUsbCommand::Exchange(int timeout) {

@@ -1,6 +1,6 @@
 #include "sim/virtual_booth.h"
 
-#include <cstring>
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -37,7 +37,7 @@ bool VirtualBooth::UsbCmdType1(const unsigned char* request, int requestLength, 
     answer[1] = request[1];
     answer[2] = static_cast<unsigned char>(status >> 8);
     answer[3] = static_cast<unsigned char>(status);
-    std::memcpy(answer + 4, payload.data(), payload.size());
+    std::copy(payload.begin(), payload.end(), answer + 4);
     answerLength = static_cast<int>(4 + payload.size());
     return true;
 }

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "device/device_error.h"
+#include "tests/fakes/failure_of.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/fakes/scripted_booth.h"
 
@@ -21,15 +21,6 @@ struct Booth {
     FakeClock clock;
     CBoothDevice device;
 };
-
-std::string FailureOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const DeviceError& error) {
-        return error.text();
-    }
-    return "(no failure)";
-}
 
 struct CommandCase {
     const char* failureText;

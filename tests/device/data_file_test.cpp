@@ -8,7 +8,7 @@
 #include <iterator>
 #include <vector>
 
-#include "device/device_error.h"
+#include "tests/fakes/failure_of.h"
 
 namespace {
 
@@ -36,15 +36,6 @@ protected:
 
     fs::path folder;
 };
-
-std::string FailureOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const DeviceError& error) {
-        return error.text();
-    }
-    return "(no failure)";
-}
 
 TEST_F(DataFileTest, ReadAllHonoursTheLimitExactly) {
     Write("f.bin", "12345");

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "device/device_error.h"
+#include "tests/fakes/failure_of.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/fakes/scripted_booth.h"
 
@@ -24,15 +24,6 @@ struct Link {
         return Bytes(command.requestBytes(), command.requestBytes() + command.requestLength());
     }
 };
-
-std::string FailureOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const DeviceError& error) {
-        return error.text();
-    }
-    return "(no failure)";
-}
 
 struct BuilderCase {
     const char* name;

@@ -1,6 +1,6 @@
 #include "tests/fakes/scripted_booth.h"
 
-#include <cstring>
+#include <algorithm>
 
 int ScriptedBooth::Open(short) {
     ++openCalls;
@@ -30,7 +30,7 @@ bool ScriptedBooth::UsbCmdType1(unsigned char* request, int requestLength, unsig
     answer[1] = static_cast<unsigned char>(echo);
     answer[2] = static_cast<unsigned char>(reply.status >> 8);
     answer[3] = static_cast<unsigned char>(reply.status);
-    std::memcpy(answer + 4, reply.payload.data(), reply.payload.size());
+    std::copy(reply.payload.begin(), reply.payload.end(), answer + 4);
     answerLength = static_cast<int>(4 + reply.payload.size());
     return true;
 }

@@ -3,10 +3,24 @@
 #include <cstdint>
 #include <vector>
 
+#include "sim/fault_injector.h"
+#include "sim/firmware_store.h"
+#include "sim/front_panel.h"
+#include "sim/lamp_model.h"
+#include "sim/record_store.h"
+#include "sim/scenario.h"
+#include "sim/sim_clock.h"
+
+class RequestReader;
+
 // The virtual booth: answers the driver library's three calls as a real cabinet would.
+// It knows its records, its lamps, its front panel and its firmware, and shows the faults
+// its scenario names.
 class VirtualBooth {
 public:
+    // A healthy booth on the wall clock.
     VirtualBooth();
+    explicit VirtualBooth(const Scenario& scenario, SimClock& clock = RealSimClock());
 
     int Open(short device);
     bool UsbCmdType1(const unsigned char* request, int requestLength, unsigned char* answer, int& answerLength,
@@ -14,10 +28,23 @@ public:
     bool Measure(bool a, bool b, bool c, short d, int e, int f, int* values);
 
 private:
-    std::vector<std::uint8_t> Answer(std::uint16_t code, const unsigned char* parameters, int length,
-                                     std::uint16_t& status);
-    std::vector<std::uint8_t> LcdData() const;
+    std::vector<std::uint8_t> Answer(std::uint16_t code, RequestReader& request, std::uint16_t& status);
+    std::vector<std::uint8_t> AnswerRecords(std::uint16_t code, RequestReader& request, std::uint16_t& status);
+    std::vector<std::uint8_t> AnswerPanel(std::uint16_t code, RequestReader& request, std::uint16_t& status);
+    std::vector<std::uint8_t> AnswerMeasuring(std::uint16_t code, RequestReader& request, std::uint16_t& status);
+    std::vector<std::uint8_t> AnswerFirmware(std::uint16_t code, RequestReader& request, std::uint16_t& status);
+    // The board restarts: it leaves the bus and comes back after a few open attempts.
+    void DropLink();
 
+    SimClock& clock_;
+    int answerDelayMs_;
+    FaultInjector faults_;
+    LampModel lamps_;
+    RecordStore records_;
+    FirmwareStore firmware_;
+    FrontPanel panel_;
     bool isOpen_ = false;
-    int keyPresses_ = 0;
+    int restartOpensLeft_ = 0;
+    int testProgress_ = 0;
+    bool testRunning_ = false;
 };

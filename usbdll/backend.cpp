@@ -1,9 +1,12 @@
 #include "usbdll/backend.h"
 
 #include <cstdio>
+#include <string>
 #include <string_view>
 
+#include "sim/scenario.h"
 #include "sim/virtual_booth.h"
+#include "usbdll/tcp_backend.h"
 
 namespace {
 
@@ -16,6 +19,7 @@ public:
 
 class SimBackend : public Backend {
 public:
+    explicit SimBackend(const Scenario& scenario) : booth_(scenario) {}
     int Open(short device) override { return booth_.Open(device); }
     bool UsbCmdType1(unsigned char* request, int requestLength, unsigned char* answer, int& answerLength,
                      int timeout) override {
@@ -29,13 +33,31 @@ private:
     VirtualBooth booth_;
 };
 
+std::unique_ptr<Backend> MakeSim(const char* scenarioPath) {
+    if (!scenarioPath || !*scenarioPath) return std::make_unique<SimBackend>(Scenario{});
+    try {
+        return std::make_unique<SimBackend>(LoadScenario(scenarioPath));
+    } catch (const ScenarioError& error) {
+        std::fprintf(stderr, "ORB_BOOTH_SCENARIO: %s; no booth attached\n", error.what());
+        return std::make_unique<NoBooth>();
+    }
+}
+
 }  // namespace
 
-std::unique_ptr<Backend> MakeBackend(const char* selection) {
+std::unique_ptr<Backend> MakeBackend(const char* selection, const char* scenarioPath) {
     const std::string_view choice = selection ? selection : "sim";
-    if (choice == "sim" || choice.empty()) return std::make_unique<SimBackend>();
+    constexpr std::string_view kTcp = "tcp:";
+    if (choice == "sim" || choice.empty()) return MakeSim(scenarioPath);
+    if (choice.starts_with(kTcp)) {
+        if (const auto endpoint = wire::ParseEndpoint(std::string(choice.substr(kTcp.size())))) {
+            return std::make_unique<TcpBackend>(*endpoint);
+        }
+    }
     if (choice != "none") {
-        std::fprintf(stderr, "ORB_BOOTH=%.*s is not understood; use sim, none or tcp:HOST:PORT\n",
+        std::fprintf(stderr,
+                     "ORB_BOOTH=%.*s is not understood; use sim (the default), none, or tcp:HOST:PORT "
+                     "(e.g. tcp:127.0.0.1:7411)\n",
                      static_cast<int>(choice.size()), choice.data());
     }
     return std::make_unique<NoBooth>();

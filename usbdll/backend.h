@@ -12,6 +12,8 @@ public:
     virtual bool Measure(bool a, bool b, bool c, short d, int e, int f, int* values) = 0;
 };
 
-// "sim" or unset: the virtual booth in-process; "none": no booth. Anything else behaves
-// as no booth, after one line on standard error that names the accepted forms.
-std::unique_ptr<Backend> MakeBackend(const char* selection);
+// selection (ORB_BOOTH): "sim" or unset, the virtual booth in-process, set up by the
+// scenario file when one is named (ORB_BOOTH_SCENARIO); "tcp:HOST:PORT", a booth served by
+// orb-booth-sim; "none", no booth. Anything else, or a scenario that cannot be read,
+// behaves as no booth after one line on standard error that says why.
+std::unique_ptr<Backend> MakeBackend(const char* selection, const char* scenarioPath);

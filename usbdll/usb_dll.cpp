@@ -7,7 +7,7 @@
 namespace {
 
 Backend& Current() {
-    static const auto backend = MakeBackend(std::getenv("ORB_BOOTH"));
+    static const auto backend = MakeBackend(std::getenv("ORB_BOOTH"), std::getenv("ORB_BOOTH_SCENARIO"));
     return *backend;
 }
 

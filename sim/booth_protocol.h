@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// The booth's command codes and status words, as its firmware knows them.
+namespace booth {
+
+enum Command : std::uint16_t {
+    kPmGetFirmwareId = 0x7550,
+    kPmGetCalibData = 0x7556,
+    kDownload = 0x7603,
+    kSetDimmerVolt = 0x7753,
+    kProgNand = 0x7713,
+    kReboot = 0x7714,
+    kTestCommand = 0x7717,
+    kGetProfile = 0x7720,
+    kGetOperator = 0x7721,
+    kGetSystemSettings = 0x7722,
+    kGetUserSettings = 0x7723,
+    kGetOwnerRecord = 0x7724,
+    kGetLampCode = 0x7725,
+    kReadSettings = 0x7726,
+    kWriteSettings = 0x7727,
+    kSetLampState = 0x77D1,
+    kGetSensorValues = 0x77D8,
+    kGetLampStatistic = 0x77D9,
+    kGetIntCalibValue = 0x77DE,
+    kReadUserSettings = 0x77E0,
+    kReadLampDescriptor = 0x77E8,
+    kGetFilterAndAttenuator = 0x77EA,
+    kGetLampIndex = 0x77EC,
+    kGetLampEndOfLifeLimits = 0x77EE,
+    kWriteText = 0x77F1,
+    kGetLampTestResults = 0x77F2,
+    kGetFirmwareId = 0x7701,
+    kGetLcdData = 0x780E,
+    kKeyboardEvent = 0x780F,
+    kBootLoader = 0x7810,
+    kComBufSize = 0x7811,
+};
+
+enum Status : std::uint16_t {
+    kSuccess = 0x3301,
+    kUnknownCommand = 0x3302,
+    kNotAllRead = 0x3303,
+    kParamOutOfRange = 0x3305,
+    kErrorCrc32 = 0x3328,
+    kErrorZeroSize = 0x332A,
+    kErrorNoAccess = 0x332B,
+    kNoData = 0x332F,
+};
+
+// The words that unlock the boot loader and the settings flash.
+constexpr std::uint32_t kBootLoaderUnlock = 0x5A3C96E1;
+constexpr std::uint32_t kSettingsUnlock = 0x2D71C4B8;
+
+// The command's name ("GetProfile"), or an empty text for a code the booth does not know.
+std::string CommandName(std::uint16_t code);
+// A command given by name or by its code ("GetProfile", "0x7720", "30496").
+std::optional<std::uint16_t> CommandByName(const std::string& name);
+
+}  // namespace booth

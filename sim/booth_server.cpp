@@ -1,0 +1,137 @@
+#include "sim/booth_server.h"
+
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+#include "sim/booth_protocol.h"
+
+namespace {
+
+constexpr int kBacklog = 4;
+constexpr int kMeasureHeader = 3 + 2 + 4 + 4;
+constexpr int kCommandHeader = 4 + 4;
+
+std::string Hex(unsigned value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%04X", value);
+    return text;
+}
+
+}  // namespace
+
+BoothServer::BoothServer(VirtualBooth& booth, std::ostream* log)
+    : booth_(booth), log_(log), answer_(std::make_unique<std::uint8_t[]>(wire::kMaxFrame)) {}
+
+BoothServer::~BoothServer() {
+    if (listener_ >= 0) ::close(listener_);
+}
+
+std::uint16_t BoothServer::Listen(const wire::Endpoint& endpoint) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE;
+    addrinfo* found = nullptr;
+    const int lookup = ::getaddrinfo(endpoint.host.c_str(), std::to_string(endpoint.port).c_str(), &hints, &found);
+    if (lookup != 0) throw std::runtime_error("cannot resolve " + endpoint.host + ": " + ::gai_strerror(lookup));
+    std::string failure = "no address for " + endpoint.host;
+    for (addrinfo* address = found; address && listener_ < 0; address = address->ai_next) {
+        const int socket = ::socket(address->ai_family, address->ai_socktype | SOCK_CLOEXEC, address->ai_protocol);
+        if (socket < 0) continue;
+        // A booth plugged back in takes its old port at once.
+        const int on = 1;
+        ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        if (::bind(socket, address->ai_addr, address->ai_addrlen) == 0 && ::listen(socket, kBacklog) == 0) {
+            listener_ = socket;
+        } else {
+            failure = std::string("cannot listen on ") + endpoint.host + ":" + std::to_string(endpoint.port) + ": " +
+                      std::strerror(errno);
+            ::close(socket);
+        }
+    }
+    ::freeaddrinfo(found);
+    if (listener_ < 0) throw std::runtime_error(failure);
+    sockaddr_storage bound{};
+    socklen_t length = sizeof bound;
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&bound), &length);
+    const auto port = bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port
+                                                  : reinterpret_cast<sockaddr_in*>(&bound)->sin_port;
+    return ntohs(port);
+}
+
+void BoothServer::Serve() {
+    for (;;) {
+        const int socket = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (socket < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            throw std::runtime_error(std::string("accept failed: ") + std::strerror(errno));
+        }
+        const int on = 1;
+        ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        if (log_) *log_ << "client connected" << std::endl;
+        ServeConnection(socket);
+        ::close(socket);
+        if (log_) *log_ << "client gone" << std::endl;
+    }
+}
+
+void BoothServer::ServeConnection(int socket) {
+    while (HandleMessage(socket)) {
+    }
+}
+
+bool BoothServer::HandleMessage(int socket) {
+    std::uint8_t kind = 0;
+    if (!wire::ReceiveAll(socket, &kind, 1, wire::kWaitForever)) return false;
+    std::vector<std::uint8_t> reply{kind};
+    if (kind == wire::kOpen) {
+        std::uint8_t device[2];
+        if (!wire::ReceiveAll(socket, device, sizeof device, wire::kWaitForever)) return false;
+        const int result = booth_.Open(wire::GetInt16(device));
+        wire::PutInt32(reply, result);
+        if (log_) *log_ << "Open -> " << result << std::endl;
+    } else if (kind == wire::kMeasure) {
+        std::uint8_t header[kMeasureHeader];
+        if (!wire::ReceiveAll(socket, header, sizeof header, wire::kWaitForever)) return false;
+        const bool result = booth_.Measure(header[0] != 0, header[1] != 0, header[2] != 0, wire::GetInt16(header + 3),
+                                           wire::GetInt32(header + 5), wire::GetInt32(header + 9), nullptr);
+        reply.push_back(result ? 1 : 0);
+        if (log_) *log_ << "Measure -> " << result << std::endl;
+    } else if (kind == wire::kCommand) {
+        std::uint8_t header[kCommandHeader];
+        if (!wire::ReceiveAll(socket, header, sizeof header, wire::kWaitForever)) return false;
+        const int timeout = wire::GetInt32(header);
+        const int length = wire::GetInt32(header + 4);
+        if (length < 0 || length > wire::kMaxFrame) return false;
+        std::vector<std::uint8_t> request(static_cast<std::size_t>(length));
+        if (!wire::ReceiveAll(socket, request.data(), request.size(), wire::kWaitForever)) return false;
+        int answerLength = 0;
+        const bool ok = booth_.UsbCmdType1(request.data(), length, answer_.get(), answerLength, timeout);
+        reply.push_back(ok ? 1 : 0);
+        wire::PutInt32(reply, ok ? answerLength : 0);
+        if (ok) reply.insert(reply.end(), answer_.get(), answer_.get() + answerLength);
+        if (log_) {
+            const unsigned code = length >= 2 ? static_cast<unsigned>(request[0] << 8 | request[1]) : 0;
+            *log_ << Hex(code) << " " << booth::CommandName(static_cast<std::uint16_t>(code)) << " (" << length
+                  << " bytes)";
+            if (ok) {
+                *log_ << " -> " << Hex(static_cast<unsigned>(answer_[2] << 8 | answer_[3])) << " (" << answerLength
+                      << " bytes)";
+            } else {
+                *log_ << " -> no answer";
+            }
+            *log_ << std::endl;
+        }
+    } else {
+        return false;
+    }
+    return wire::SendAll(socket, reply);
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "sim/scenario.h"
+
+// Decides, exchange by exchange and open by open, which of a scenario's faults strike.
+class FaultInjector {
+public:
+    explicit FaultInjector(const Scenario& scenario);
+
+    struct Effect {
+        bool linkLost = false;
+        bool transportFails = false;
+        bool wrongEcho = false;
+        std::optional<std::uint16_t> status;
+    };
+    Effect OnExchange(std::uint16_t code);
+    // True while a lost link keeps refusing open attempts.
+    bool RefuseOpen();
+
+private:
+    std::vector<FaultRule> faults_;
+    std::vector<int> matches_;
+    std::optional<LinkLoss> linkLoss_;
+    int exchanges_ = 0;
+    int refusalsLeft_ = 0;
+};

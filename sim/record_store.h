@@ -1,0 +1,69 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sim/booth_setup.h"
+#include "sim/lamp_model.h"
+
+// The booth's records as the commands deliver them: scalar answers through the caller's
+// writer, record blocks built whole in the booth's little-endian layout.
+
+struct LampDescriptorEntry {
+    bool flag;
+    std::uint8_t lampId;
+    std::uint8_t groupBits;
+    const char* name;
+    const char* longName;
+};
+
+constexpr int kSettingsAreas = 3;
+constexpr int kSettingsBlocksPerArea = 16;
+constexpr std::size_t kSettingsBlockBytes = 256;
+
+class RecordStore {
+public:
+    static constexpr std::size_t kLampTestResultsSize = 356;
+    static constexpr std::size_t kOwnerSize = 96;
+    static constexpr std::size_t kUserSettingsSize = 12;
+    static constexpr std::size_t kOperatorSize = 64;
+    static constexpr std::size_t kProfileSize = 208;
+    static constexpr std::size_t kSystemSettingsSize = 36;
+    static constexpr std::size_t kLampCodesSize = 240;
+    static constexpr std::size_t kUserSettingsBlockSize = 384;
+
+    // The last lamp test is the one the booth ran at testTime with its lamps as they are.
+    RecordStore(const BoothSetup& setup, const LampModel& lamps, std::int64_t testTime);
+
+    BoothSetup& setup() { return setup_; }
+    const BoothSetup& setup() const { return setup_; }
+
+    // Calibration value 1 (serial number) or 2 (calibration time); nothing for another index.
+    std::optional<std::int32_t> CalibValue(int index) const;
+    // The descriptor index of a lamp group, and the descriptors themselves.
+    static int LampIndex(int group);
+    static std::optional<LampDescriptorEntry> Descriptor(int index);
+
+    const std::vector<std::uint8_t>& LampTestResults() const { return lampTestResults_; }
+    std::vector<std::uint8_t> Owner() const;
+    std::vector<std::uint8_t> UserSettings() const;
+    std::vector<std::uint8_t> SystemSettings() const;
+    std::vector<std::uint8_t> LampCodes() const;
+    std::vector<std::uint8_t> UserSettingsBlock() const;
+    // Nothing for an empty slot; the caller refuses an index beyond the slots.
+    std::optional<std::vector<std::uint8_t>> Operator(int index) const;
+    std::optional<std::vector<std::uint8_t>> Profile(int index) const;
+
+    std::vector<std::uint8_t>& SettingsBlock(int area, int block);
+
+    std::int64_t calibrationTime() const { return calibrationTime_; }
+
+private:
+    BoothSetup setup_;
+    std::int64_t calibrationTime_;
+    std::vector<std::uint8_t> lampTestResults_;
+    std::vector<std::vector<std::uint8_t>> settingsBlocks_;
+};

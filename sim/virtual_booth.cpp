@@ -19,15 +19,16 @@ constexpr std::uint16_t kTestPoll = 0xE2;
 constexpr std::uint8_t kUserSettingsIndex = 0;
 constexpr std::int32_t kPmCalibRevision = 3;
 
-bool BootLoaderKnows(std::uint16_t code) {
+// The boot loader knows only what loading firmware needs; the firmware cannot load itself.
+bool Knows(bool inBootLoader, std::uint16_t code) {
     switch (code) {
         case booth::kGetFirmwareId:
         case booth::kComBufSize:
         case booth::kBootLoader:
-        case booth::kDownload:
-        case booth::kProgNand:
         case booth::kReboot: return true;
-        default: return false;
+        case booth::kDownload:
+        case booth::kProgNand: return inBootLoader;
+        default: return !inBootLoader;
     }
 }
 
@@ -83,7 +84,7 @@ bool VirtualBooth::UsbCmdType1(const unsigned char* request, int requestLength, 
     std::vector<std::uint8_t> payload;
     if (effect.status) {
         status = *effect.status;
-    } else if (firmware_.inBootLoader() && !BootLoaderKnows(code)) {
+    } else if (!Knows(firmware_.inBootLoader(), code)) {
         status = booth::kUnknownCommand;
     } else {
         RequestReader reader(request + 2, requestLength - 2);

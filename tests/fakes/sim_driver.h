@@ -4,9 +4,12 @@
 #include "sim/virtual_booth.h"
 
 // The driver seam over a virtual booth of the test's own, so every end-to-end test
-// starts from a fresh, healthy booth.
+// starts from a fresh booth: healthy, or as a scenario makes it.
 class SimDriver : public UsbDriver {
 public:
+    SimDriver() = default;
+    SimDriver(const Scenario& scenario, SimClock& clock) : booth(scenario, clock) {}
+
     int Open(short device) override { return booth.Open(device); }
     bool UsbCmdType1(unsigned char* request, int requestLength, unsigned char* answer, int& answerLength,
                      int timeout) override {

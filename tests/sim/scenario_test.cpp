@@ -1,0 +1,143 @@
+// Scenario files: the faults they inject reach the programs as the device link's texts.
+#include "sim/scenario.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "tests/fakes/failure_of.h"
+#include "tests/sim/sim_booth.h"
+
+namespace {
+
+TEST(SimScenario, InjectedFaultsGiveTheDeviceLinksTexts) {
+    const struct {
+        const char* name;
+        const char* scenario;
+        std::function<void(CBoothDevice&)> action;
+        const char* failure;
+    } cases[] = {
+        {"status word", R"({"faults": [{"command": "GetSystemSettings", "status": "0x3320"}]})",
+         [](CBoothDevice& d) { d.GetSystemSettings(); },
+         "GetSystemSettings failed\r\nwrong result code \r\nCMD: 0x7722\r\nERROR_PWR_MODULE_COM"},
+        {"status word by code", R"({"faults": [{"command": "0x77F2", "status": 13099}]})",
+         [](CBoothDevice& d) {
+             LampTestResults r;
+             d.GetLampTestResults(r);
+         },
+         "GetLampTestResults failed\r\nwrong result code \r\nCMD: 0x77f2\r\nERROR_NO_ACCESS"},
+        {"wrong echo", R"({"faults": [{"command": "GetFirmwareID", "wrongEcho": true}]})",
+         [](CBoothDevice& d) { d.GetFirmwareID(); }, "could not GetFirmwareID \r\nwrong cmdCode"},
+        {"transport failure", R"({"faults": [{"command": "GetLcdData", "transportFailure": true}]})",
+         [](CBoothDevice& d) {
+             auto picture = std::make_unique<LcdPicture>();
+             d.GetLcdPicture(*picture);
+         },
+         "could read LCD data \r\ncould read LCD data \r\nUSB ERROR \r\n"},
+        {"fault after two good answers",
+         R"({"faults": [{"command": "GetLampStatistic", "status": "0x3329", "after": 2}]})",
+         [](CBoothDevice& d) {
+             d.GetLampStatistic(0);
+             d.GetLampStatistic(1);
+             d.GetLampStatistic(2);
+         },
+         "could not GetLampStatistic\r\nwrong result code \r\nCMD: 0x77d9\r\nERROR_DATA_FLASH"},
+        {"answer later than the timeout", R"({"answerDelayMs": 1000})", [](CBoothDevice& d) { d.comBufSize(); },
+         "could not comBufSize \r\nUSB ERROR \r\n"},
+        {"answer in time", R"({"answerDelayMs": 999})", [](CBoothDevice& d) { d.comBufSize(); }, "(no failure)"},
+    };
+    for (const auto& c : cases) {
+        SimBooth booth(ParseScenario(c.scenario));
+        ASSERT_TRUE(booth.opened) << c.name;
+        EXPECT_EQ(FailureOf([&] { c.action(booth.device); }), c.failure) << c.name;
+    }
+}
+
+TEST(SimScenario, AnswerDelayPassesOnTheBoothsClock) {
+    SimBooth booth(ParseScenario(R"({"answerDelayMs": 250})"));
+    booth.device.GetFirmwareID();
+    booth.device.GetFirmwareID();
+    EXPECT_EQ(booth.boothClock.sleeps, (std::vector<int>{250, 250}));
+}
+
+TEST(SimScenario, LostLinkComesBackAfterTheNamedOpenAttempts) {
+    SimBooth booth(ParseScenario(R"({"linkLoss": {"afterExchanges": 2, "backAfterOpens": 3}})"));
+    booth.device.GetFirmwareID();
+    booth.device.GetFirmwareID();
+    EXPECT_EQ(FailureOf([&] { booth.device.GetFirmwareID(); }), "could not GetFirmwareID \r\nUSB ERROR \r\n");
+    EXPECT_EQ(FailureOf([&] { booth.device.GetFirmwareID(); }), "could not GetFirmwareID \r\nUSB ERROR \r\n");
+    EXPECT_FALSE(booth.device.TryOpen());
+    EXPECT_FALSE(booth.device.TryOpen());
+    EXPECT_FALSE(booth.device.TryOpen());
+    EXPECT_TRUE(booth.device.TryOpen());
+    EXPECT_NE(booth.device.GetFirmwareID().find("ORB"), std::string::npos);
+    // The link goes once.
+    for (int i = 0; i < 10; ++i) booth.device.comBufSize();
+}
+
+TEST(SimScenario, MistakesAreNamed) {
+    const struct {
+        const char* scenario;
+        const char* named;
+    } cases[] = {
+        {R"({"fault": []})", "unknown key \"fault\" in the scenario"},
+        {R"({"faults": [{"command": "GetProfil", "status": "0x3302"}]})", "faults[0].command"},
+        {R"({"faults": [{"command": "GetProfile"}]})", "exactly one of"},
+        {R"({"faults": [{"command": "GetProfile", "status": "0x3302", "wrongEcho": true}]})", "exactly one of"},
+        {R"({"booth": {"lamps": {"FL4": {}}}})", "unknown key \"FL4\" in booth.lamps"},
+        {R"({"booth": {"lamps": {"FL1": {"wear": 2}}}})", "booth.lamps.FL1.wear"},
+        {R"({"booth": {"operators": [null, null, null, null, null, null, null, null, null]}})", "booth.operators"},
+        {R"({"booth": {"serialNumber": "x"}})", "type must be number"},
+        {R"({"booth": )", "parse error"},
+    };
+    for (const auto& c : cases) {
+        try {
+            ParseScenario(c.scenario);
+            ADD_FAILURE() << "accepted: " << c.scenario;
+        } catch (const ScenarioError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.named), std::string::npos) << error.what();
+        }
+    }
+}
+
+TEST(SimScenario, RecordsTakeTheScenariosValues) {
+    SimBooth booth(ParseScenario(R"({"booth": {
+        "serialNumber": 42, "filter": 2, "attenuator": 4,
+        "owner": ["Lab North", "Print", "Room 5", "ORB-LB", "", ""],
+        "operators": [null, {"alias": "EVE", "male": false}],
+        "profiles": [{"name": "NIGHT", "lux": [900, 800, 700]}],
+        "currentOperator": 1, "currentProfile": 0}})"));
+    EXPECT_EQ(booth.device.GetIntCalibValue(1), 42);
+    EXPECT_EQ(booth.device.GetFilterAndAttenuator().attenuator, 4);
+    EXPECT_EQ(booth.device.GetOwnerRecord().companyName, "Lab North");
+    OperatorRecord op;
+    EXPECT_FALSE(booth.device.GetOperator(0, op));
+    ASSERT_TRUE(booth.device.GetOperator(1, op));
+    EXPECT_EQ(op.alias, "EVE");
+    ProfileRecord profile;
+    ASSERT_TRUE(booth.device.GetProfile(0, profile));
+    EXPECT_EQ(profile.luxSettings[2], 700);
+    EXPECT_FALSE(booth.device.GetProfile(1, profile));
+}
+
+// Every JSON example in the sim's README is a scenario the booth accepts.
+TEST(SimScenario, ReadmeExamplesAreValid) {
+    std::ifstream file(ORB_SOURCE_DIR "/sim/README.md");
+    ASSERT_TRUE(file);
+    std::stringstream text;
+    text << file.rdbuf();
+    const std::string readme = text.str();
+    const std::regex block("```json\n([\\s\\S]*?)```");
+    int examples = 0;
+    for (auto it = std::sregex_iterator(readme.begin(), readme.end(), block); it != std::sregex_iterator(); ++it) {
+        ++examples;
+        EXPECT_NO_THROW(ParseScenario((*it)[1].str())) << (*it)[1].str();
+    }
+    EXPECT_GE(examples, 6);
+}
+
+}  // namespace

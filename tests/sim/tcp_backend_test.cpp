@@ -1,0 +1,203 @@
+// The driver library's tcp backend against a live orb-booth-sim on loopback: the booth
+// answers through it, and stopping the server is unplugging the booth.
+#include "usbdll/tcp_backend.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "device/booth_device.h"
+#include "device/usb_driver.h"
+#include "panel/key_codes.h"
+#include "tests/fakes/failure_of.h"
+#include "tests/fakes/fake_clock.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kStartupTimeoutMs = 10'000;
+
+// One orb-booth-sim process; it ends with the object.
+class BoothProcess {
+public:
+    explicit BoothProcess(std::uint16_t port, const std::string& scenario = {}) {
+        int pipe[2];
+        if (::pipe2(pipe, O_CLOEXEC) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipe[1], STDOUT_FILENO);
+        std::string listen = "127.0.0.1:" + std::to_string(port);
+        std::vector<std::string> arguments{ORB_BOOTH_SIM, "--listen", listen};
+        if (!scenario.empty()) arguments.insert(arguments.end(), {"--scenario", scenario});
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, ORB_BOOTH_SIM, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(pipe[1]);
+        // The first line names the port the booth listens on.
+        std::string line;
+        char c = 0;
+        pollfd entry{pipe[0], POLLIN, 0};
+        while (pid_ > 0 && ::poll(&entry, 1, kStartupTimeoutMs) > 0 && ::read(pipe[0], &c, 1) == 1 && c != '\n') line += c;
+        ::close(pipe[0]);
+        const auto colon = line.rfind(':');
+        if (line.starts_with("listening on ") && colon != std::string::npos) port_ = std::stoi(line.substr(colon + 1));
+    }
+    ~BoothProcess() { Stop(); }
+
+    void Stop() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    std::uint16_t port() const { return static_cast<std::uint16_t>(port_); }
+
+private:
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
+
+class BackendDriver : public UsbDriver {
+public:
+    explicit BackendDriver(std::uint16_t port) : backend_(MakeBackend(("tcp:127.0.0.1:" + std::to_string(port)).c_str(), nullptr)) {}
+    int Open(short device) override { return backend_->Open(device); }
+    bool UsbCmdType1(unsigned char* request, int requestLength, unsigned char* answer, int& answerLength,
+                     int timeout) override {
+        return backend_->UsbCmdType1(request, requestLength, answer, answerLength, timeout);
+    }
+    bool Measure(bool a, bool b, bool c, short d, int e, int f, int* values) override {
+        return backend_->Measure(a, b, c, d, e, f, values);
+    }
+
+private:
+    std::unique_ptr<Backend> backend_;
+};
+
+struct RemoteBooth {
+    explicit RemoteBooth(std::uint16_t port) : driver(port), device(driver, clock, Edition::OrbRemote) {}
+    BackendDriver driver;
+    FakeClock clock;
+    CBoothDevice device;
+};
+
+std::unique_ptr<LcdPicture> Picture(CBoothDevice& device) {
+    auto picture = std::make_unique<LcdPicture>();
+    device.GetLcdPicture(*picture);
+    return picture;
+}
+
+// The title and the soft-key captions, without the ticking clock.
+std::vector<std::uint8_t> ScreenWithoutClock(const LcdPicture& picture) {
+    std::vector<std::uint8_t> pixels;
+    for (int y = 0; y < kLcdHeight; ++y) {
+        for (int x = 0; x < (y < 8 ? 150 : kLcdWidth); ++x) pixels.push_back(picture[(y * kLcdWidth + x) * 3]);
+    }
+    return pixels;
+}
+
+TEST(SimTcpBackend, TheServedBoothAnswersEveryKindOfExchange) {
+    BoothProcess server(0);
+    ASSERT_NE(server.port(), 0);
+    RemoteBooth booth(server.port());
+    ASSERT_TRUE(booth.device.TryOpen());
+    EXPECT_NE(booth.device.GetFirmwareID().find("ORB"), std::string::npos);
+
+    const auto home = Picture(booth.device);
+    booth.device.KeyboardEvent(SoftKeyCode(2, false));
+    EXPECT_NE(ScreenWithoutClock(*Picture(booth.device)), ScreenWithoutClock(*home));
+
+    std::array<std::uint8_t, kSettingsBlockSize> written{};
+    std::array<std::uint8_t, kSettingsBlockSize> read{};
+    written.fill(0xA5);
+    booth.device.WriteSettings(1, 7, written);
+    booth.device.ReadSettings(1, 7, read);
+    EXPECT_EQ(read, written);
+    ProfileRecord profile;
+    EXPECT_EQ(FailureOf([&] { booth.device.GetProfile(9, profile); }),
+              "GetProfile failed\r\nwrong result code \r\nCMD: 0x7720\r\nPARAM_OUT_OF_RANGE");
+}
+
+TEST(SimTcpBackend, TheBoothOutlivesItsClients) {
+    BoothProcess server(0);
+    {
+        RemoteBooth first(server.port());
+        ASSERT_TRUE(first.device.TryOpen());
+        for (const std::uint16_t key : {2, 7, 1, 5}) first.device.KeyboardEvent(key);  // setup, attenuator, change, home
+    }
+    RemoteBooth second(server.port());
+    ASSERT_TRUE(second.device.TryOpen());
+    EXPECT_EQ(second.device.GetFilterAndAttenuator().attenuator, 1);
+}
+
+TEST(SimTcpBackend, UnpluggedMidSessionAndPluggedBackIn) {
+    std::unique_ptr<BoothProcess> server = std::make_unique<BoothProcess>(0);
+    const std::uint16_t port = server->port();
+    ASSERT_NE(port, 0);
+    RemoteBooth booth(port);
+    ASSERT_TRUE(booth.device.TryOpen());
+    booth.device.GetFirmwareID();
+
+    server->Stop();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(FailureOf([&] { booth.device.GetFirmwareID(); }), "could not GetFirmwareID \r\nUSB ERROR \r\n");
+    EXPECT_FALSE(booth.device.TryOpen());
+    EXPECT_EQ(FailureOf([&] { booth.device.comBufSize(); }), "could not comBufSize \r\nUSB ERROR \r\n");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+
+    server.reset();
+    server = std::make_unique<BoothProcess>(port);
+    ASSERT_EQ(server->port(), port);
+    EXPECT_TRUE(booth.device.TryOpen());
+    EXPECT_NE(booth.device.GetFirmwareID().find("ORB"), std::string::npos);
+}
+
+TEST(SimTcpBackend, AStaleConnectionFindsTheRestartedServerAtTheNextOpen) {
+    std::unique_ptr<BoothProcess> server = std::make_unique<BoothProcess>(0);
+    const std::uint16_t port = server->port();
+    RemoteBooth booth(port);
+    ASSERT_TRUE(booth.device.TryOpen());
+    // Stopped and started again between two polls: the client has not noticed.
+    server.reset();
+    server = std::make_unique<BoothProcess>(port);
+    ASSERT_EQ(server->port(), port);
+    EXPECT_TRUE(booth.device.TryOpen());
+    EXPECT_EQ(booth.device.comBufSize(), 4116);
+}
+
+TEST(SimTcpBackend, TheServerTakesAScenario) {
+    const std::string path = ::testing::TempDir() + "tcp_scenario.json";
+    std::ofstream(path) << R"({"faults": [{"command": "GetOwnerRecord", "wrongEcho": true}]})";
+    BoothProcess server(0, path);
+    ASSERT_NE(server.port(), 0);
+    RemoteBooth booth(server.port());
+    ASSERT_TRUE(booth.device.TryOpen());
+    EXPECT_EQ(FailureOf([&] { booth.device.GetOwnerRecord(); }), "GetOwnerRecord failed\r\nwrong cmdCode");
+    std::remove(path.c_str());
+}
+
+TEST(SimTcpBackend, NoServerMeansNoBooth) {
+    std::uint16_t port = 0;
+    {
+        BoothProcess server(0);
+        port = server.port();
+    }
+    RemoteBooth booth(port);
+    EXPECT_FALSE(booth.device.TryOpen());
+    EXPECT_EQ(FailureOf([&] { booth.device.GetFirmwareID(); }), "could not GetFirmwareID \r\nUSB ERROR \r\n");
+}
+
+}  // namespace

@@ -13,6 +13,7 @@ constexpr std::uint16_t kKeyBackspace = 8;
 constexpr std::uint16_t kLongPress = 0x8000;
 constexpr std::uint16_t kFirstPrintable = 0x20;
 constexpr std::uint16_t kLastPrintable = 0x7E;
+constexpr std::uint16_t kLastSevenBit = 0x7F;
 constexpr std::uint16_t kFirstWidenedHigh = 0xFF80;
 
 constexpr int kTitleLineY = 8;
@@ -74,10 +75,10 @@ bool FrontPanel::Key(std::uint16_t code) {
         Backspace();
     } else if ((code >= kFirstPrintable && code <= kLastPrintable) || code >= kFirstWidenedHigh) {
         Type(static_cast<char>(code & 0xFF));
-    } else if (code == 0 || code > kLastPrintable) {
+    } else if (code == 0 || code > kLastSevenBit) {
         return false;
     }
-    // Other control characters are accepted and change nothing.
+    // Other control characters and DEL are accepted and change nothing.
     return true;
 }
 

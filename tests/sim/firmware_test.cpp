@@ -99,7 +99,7 @@ TEST(SimFirmware, CorruptedImageFailsWithCrcAndLeavesTheBootLoader) {
 }
 
 TEST(SimFirmware, ImageChecksAndChunkRulesGiveStatusWords) {
-    const auto good = Image("ORB-LB FW V4.30.1", 3000);
+    const auto good = Image("ORB-LB FW V4.30.1", 5000);
     const auto refusedWith = [](const char* status) {
         return std::string("wrong result code \r\nCMD: 0x") + status;
     };

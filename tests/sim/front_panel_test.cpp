@@ -77,6 +77,7 @@ TEST(SimFrontPanel, EveryKeyVisiblyChangesThePicture) {
         {"a typed character extends the text", {CharacterKeyCode('a')}, CharacterKeyCode('b')},
         {"a high character shows too", {CharacterKeyCode('a')}, CharacterKeyCode(0xE4)},
         {"backspace shortens the text", {CharacterKeyCode('a')}, kKeyBackspace},
+        {"F2 in the text line clears it", {CharacterKeyCode('a')}, SoftKeyCode(2, false)},
         {"F1 in the setup changes the filter", {SoftKeyCode(2, false)}, SoftKeyCode(1, false)},
         {"F5 goes back home", {SoftKeyCode(4, false)}, SoftKeyCode(5, false)},
     };
@@ -110,9 +111,37 @@ TEST(SimFrontPanel, TheClockTicksWithTheBoothsTime) {
     EXPECT_NE(*Picture(booth.device), *before);
 }
 
+TEST(SimFrontPanel, ComputerTextShowsAtHome) {
+    SimBooth booth({}, Edition::OrbRemote21);
+    const auto before = Picture(booth.device);
+    booth.device.WriteText("Hello booth");
+    const auto after = Picture(booth.device);
+    EXPECT_EQ(LitPixels(*after, 0, 40), LitPixels(*before, 0, 40));
+    EXPECT_NE(LitPixels(*after, 40, 52), LitPixels(*before, 40, 52));
+}
+
+// The firmware test mode: a cycle started with 0xE0 ends when a 0xE2 answer passes 99.
+TEST(SimFrontPanel, TestCyclesReportTheirProgress) {
+    SimBooth booth;
+    const auto send = [&](std::uint16_t code) {
+        TestRecord request;
+        request.testCode = code;
+        return booth.device.TestCommand(request);
+    };
+    send(0xE0);
+    std::vector<std::int32_t> progress;
+    for (int i = 0; i < 4; ++i) progress.push_back(send(0xE2).values[0]);
+    EXPECT_EQ(progress, (std::vector<std::int32_t>{25, 50, 75, 100}));
+    EXPECT_EQ(send(0xE0).values[0], 0);
+    EXPECT_EQ(send(0xE2).testCode, 0xE2);
+    send(0xE1);
+    EXPECT_EQ(send(0xE2).values[0], 25);
+    EXPECT_NE(FailureOf([&] { send(0xE3); }).find("PARAM_OUT_OF_RANGE"), std::string::npos);
+}
+
 TEST(SimFrontPanel, RefusesCodesNoKeyMakes) {
     SimBooth booth;
-    for (const std::uint16_t code : {0x0000, 0x0100, 0x8000, 0x8006, 0x8007, 0x7FFF}) {
+    for (const std::uint16_t code : {0x0000, 0x0080, 0x0100, 0x8000, 0x8006, 0x8007, 0x7FFF}) {
         EXPECT_EQ(FailureOf([&] { booth.device.KeyboardEvent(code); }),
                   "keyboard event command failed \r\nwrong result code \r\nCMD: 0x780f\r\nPARAM_OUT_OF_RANGE")
             << code;

@@ -64,7 +64,7 @@ void VirtualBooth::DropLink() {
     firmware_.Restart();
 }
 
-bool VirtualBooth::UsbCmdType1(const unsigned char* request, int requestLength, unsigned char* answer,
+bool VirtualBooth::UsbCmdType1(unsigned char* request, int requestLength, unsigned char* answer,
                                int& answerLength, int timeout) {
     if (!isOpen_ || requestLength < 2) return false;
     const auto code = static_cast<std::uint16_t>(request[0] << 8 | request[1]);

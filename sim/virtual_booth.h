@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "device/usb_driver.h"
 #include "sim/fault_injector.h"
 #include "sim/firmware_store.h"
 #include "sim/front_panel.h"
@@ -16,16 +17,16 @@ class RequestReader;
 // The virtual booth: answers the driver library's three calls as a real cabinet would.
 // It knows its records, its lamps, its front panel and its firmware, and shows the faults
 // its scenario names.
-class VirtualBooth {
+class VirtualBooth : public UsbDriver {
 public:
     // A healthy booth on the wall clock.
     VirtualBooth();
     explicit VirtualBooth(const Scenario& scenario, SimClock& clock = RealSimClock());
 
-    int Open(short device);
-    bool UsbCmdType1(const unsigned char* request, int requestLength, unsigned char* answer, int& answerLength,
-                     int timeout);
-    bool Measure(bool a, bool b, bool c, short d, int e, int f, int* values);
+    int Open(short device) override;
+    bool UsbCmdType1(unsigned char* request, int requestLength, unsigned char* answer, int& answerLength,
+                     int timeout) override;
+    bool Measure(bool a, bool b, bool c, short d, int e, int f, int* values) override;
 
 private:
     std::vector<std::uint8_t> Answer(std::uint16_t code, RequestReader& request, std::uint16_t& status);

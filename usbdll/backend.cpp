@@ -10,33 +10,17 @@
 
 namespace {
 
-class NoBooth : public Backend {
+class NoBooth : public UsbDriver {
 public:
     int Open(short) override { return 0; }
     bool UsbCmdType1(unsigned char*, int, unsigned char*, int&, int) override { return false; }
     bool Measure(bool, bool, bool, short, int, int, int*) override { return false; }
 };
 
-class SimBackend : public Backend {
-public:
-    explicit SimBackend(const Scenario& scenario) : booth_(scenario) {}
-    int Open(short device) override { return booth_.Open(device); }
-    bool UsbCmdType1(unsigned char* request, int requestLength, unsigned char* answer, int& answerLength,
-                     int timeout) override {
-        return booth_.UsbCmdType1(request, requestLength, answer, answerLength, timeout);
-    }
-    bool Measure(bool a, bool b, bool c, short d, int e, int f, int* values) override {
-        return booth_.Measure(a, b, c, d, e, f, values);
-    }
-
-private:
-    VirtualBooth booth_;
-};
-
-std::unique_ptr<Backend> MakeSim(const char* scenarioPath) {
-    if (!scenarioPath || !*scenarioPath) return std::make_unique<SimBackend>(Scenario{});
+std::unique_ptr<UsbDriver> MakeSim(const char* scenarioPath) {
+    if (!scenarioPath || !*scenarioPath) return std::make_unique<VirtualBooth>(Scenario{});
     try {
-        return std::make_unique<SimBackend>(LoadScenario(scenarioPath));
+        return std::make_unique<VirtualBooth>(LoadScenario(scenarioPath));
     } catch (const ScenarioError& error) {
         std::fprintf(stderr, "ORB_BOOTH_SCENARIO: %s; no booth attached\n", error.what());
         return std::make_unique<NoBooth>();
@@ -45,7 +29,7 @@ std::unique_ptr<Backend> MakeSim(const char* scenarioPath) {
 
 }  // namespace
 
-std::unique_ptr<Backend> MakeBackend(const char* selection, const char* scenarioPath) {
+std::unique_ptr<UsbDriver> MakeBackend(const char* selection, const char* scenarioPath) {
     const std::string_view choice = selection ? selection : "sim";
     constexpr std::string_view kTcp = "tcp:";
     if (choice == "sim" || choice.empty()) return MakeSim(scenarioPath);

@@ -6,7 +6,7 @@
 // A booth served by another process (orb-booth-sim --listen), reached over TCP in the
 // framing of sim/wire_protocol.h. Every wait is bounded: a server that is gone makes Open
 // return 0 and exchanges fail, and the next Open finds a server that has come back.
-class TcpBackend : public Backend {
+class TcpBackend : public UsbDriver {
 public:
     explicit TcpBackend(wire::Endpoint endpoint) : endpoint_(std::move(endpoint)) {}
     ~TcpBackend() override;

@@ -6,7 +6,7 @@
 
 namespace {
 
-Backend& Current() {
+UsbDriver& Current() {
     static const auto backend = MakeBackend(std::getenv("ORB_BOOTH"), std::getenv("ORB_BOOTH_SCENARIO"));
     return *backend;
 }

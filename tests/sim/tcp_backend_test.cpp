@@ -71,25 +71,11 @@ private:
     int port_ = 0;
 };
 
-class BackendDriver : public UsbDriver {
-public:
-    explicit BackendDriver(std::uint16_t port) : backend_(MakeBackend(("tcp:127.0.0.1:" + std::to_string(port)).c_str(), nullptr)) {}
-    int Open(short device) override { return backend_->Open(device); }
-    bool UsbCmdType1(unsigned char* request, int requestLength, unsigned char* answer, int& answerLength,
-                     int timeout) override {
-        return backend_->UsbCmdType1(request, requestLength, answer, answerLength, timeout);
-    }
-    bool Measure(bool a, bool b, bool c, short d, int e, int f, int* values) override {
-        return backend_->Measure(a, b, c, d, e, f, values);
-    }
-
-private:
-    std::unique_ptr<Backend> backend_;
-};
-
 struct RemoteBooth {
-    explicit RemoteBooth(std::uint16_t port) : driver(port), device(driver, clock, Edition::OrbRemote) {}
-    BackendDriver driver;
+    explicit RemoteBooth(std::uint16_t port)
+        : driver(MakeBackend(("tcp:127.0.0.1:" + std::to_string(port)).c_str(), nullptr)),
+          device(*driver, clock, Edition::OrbRemote) {}
+    std::unique_ptr<UsbDriver> driver;
     FakeClock clock;
     CBoothDevice device;
 };

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+#include "device/booth_records.h"
+
+// What the reports derive from the booth's records and how they judge them: one rule each,
+// shared by every report.
+
+// The lowest step-0 sensor reading a report trusts as the reference of its derived values.
+constexpr float kPdfMinReferenceHz = 100.0f;
+constexpr float kXmlMinReferenceHz = 1000.0f;
+
+// A time the booth stored, as UTC; the booth marks "never" with negative values, shown as 1970.
+std::tm BoothTime(std::int32_t secondsSince1970);
+// "14.05.2012   15:30:59"
+std::string BoothDateText(std::int32_t secondsSince1970);
+// "20120514 1530", the date part of a system report's file name.
+std::string FileDateText(std::int32_t secondsSince1970);
+// "0042 ", serial numbers as file names and reports show them.
+std::string SerialText(std::int32_t serialNumber);
+
+// Out-of-range indexes of the lamp test record show as the last name.
+const char* AttenuatorName(std::uint8_t index);
+const char* FilterName(std::uint8_t index);
+
+struct DimmerSeries {
+    std::array<float, kDimSteps> front{};
+    std::array<float, kDimSteps> rear{};
+};
+
+// The dimmer characteristic of one FL lamp scaled to percent of its measured output.
+DimmerSeries RelativeOutputPower(const LampTestResults& results, int flLamp, float minReferenceHz);
+// Scaled to its measured brightness: lux, or microwatts per square centimetre for FL-UV.
+DimmerSeries LightOutput(const LampTestResults& results, int flLamp, float minReferenceHz);
+
+// A lamp dims far enough when its mean relative output at the lowest step stays below 8 percent.
+bool DimmerRangePasses(const DimmerSeries& relativeOutputPower);
+bool TungstenLampPasses(const TungstenLampProperty& lamp);
+// FL1 to FL3 are judged on brightness and percent; FL-UV (index 3) on percent only.
+bool FlLampPasses(int flLamp, const FlLampProperty& lamp);
+const char* Verdict(bool passes);  // "pass" or "fail"
+
+// "OK" while a lamp group is within both of its end-of-life limits, else "EOL".
+const char* LampStatus(const LampStatistic& statistic, const LampEndOfLifeLimits& limits);

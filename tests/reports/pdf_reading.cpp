@@ -1,0 +1,80 @@
+#include "tests/reports/pdf_reading.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <cstring>
+#include <sstream>
+#include <stdexcept>
+
+std::string CommandOutput(const std::string& command) {
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    if (!pipe) throw std::runtime_error("cannot run " + command);
+    std::string out;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0) out.append(buffer, n);
+    return out;
+}
+
+namespace {
+
+std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+
+std::string Unescaped(std::string text) {
+    const std::pair<const char*, const char*> entities[] = {
+        {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
+    for (const auto& [entity, plain] : entities) {
+        for (std::size_t at; (at = text.find(entity)) != std::string::npos;) text.replace(at, std::strlen(entity), plain);
+    }
+    return text;
+}
+
+}  // namespace
+
+std::vector<PdfWord> PdfWords(const std::string& path) {
+    const std::string html = CommandOutput("pdftotext -bbox " + Quoted(path) + " - 2>/dev/null");
+    static const std::regex word(
+        R"re(<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">([^<]*)</word>)re");
+    std::vector<PdfWord> words;
+    for (std::sregex_iterator it(html.begin(), html.end(), word), end; it != end; ++it) {
+        const std::smatch& m = *it;
+        words.push_back({Unescaped(m[5]), std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4])});
+    }
+    return words;
+}
+
+std::vector<std::string> PdfContentLines(const std::string& path) {
+    const std::string expanded = path + ".qdf";
+    CommandOutput("qpdf --qdf --object-streams=disable " + Quoted(path) + " " + Quoted(expanded) + " 2>/dev/null");
+    std::ifstream file(expanded, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);) lines.push_back(line);
+    std::filesystem::remove(expanded);
+    return lines;
+}
+
+std::vector<std::vector<double>> PdfOperands(const std::vector<std::string>& lines, const std::string& op) {
+    std::vector<std::vector<double>> found;
+    for (const std::string& line : lines) {
+        std::istringstream in(line);
+        std::vector<std::string> tokens;
+        for (std::string token; in >> token;) tokens.push_back(token);
+        if (tokens.empty() || tokens.back() != op) continue;
+        std::vector<double> numbers;
+        bool allNumbers = true;
+        for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+            try {
+                std::size_t used = 0;
+                numbers.push_back(std::stod(tokens[i], &used));
+                allNumbers = allNumbers && used == tokens[i].size();
+            } catch (const std::exception&) {
+                allNumbers = false;
+            }
+        }
+        if (allNumbers) found.push_back(numbers);
+    }
+    return found;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Reading a saved PDF back the way a reader sees it, through poppler's and qpdf's tools.
+
+struct PdfWord {
+    std::string text;
+    double xMin = 0;  // points from the left edge
+    double yMin = 0;  // points from the top edge
+    double xMax = 0;
+    double yMax = 0;
+};
+
+// Every word of the first page with its box, in reading order (pdftotext -bbox).
+std::vector<PdfWord> PdfWords(const std::string& path);
+
+// The page's content stream, uncompressed, one operator a line (qpdf --qdf).
+std::vector<std::string> PdfContentLines(const std::string& path);
+
+// The numbers in front of each occurrence of an operator ("w", "m", "l", "cm", "Td"...).
+std::vector<std::vector<double>> PdfOperands(const std::vector<std::string>& lines, const std::string& op);
+
+// The output of a shell command.
+std::string CommandOutput(const std::string& command);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "device/device_error.h"
+#include "tests/fakes/failure_of.h"
 #include "tests/reports/pdf_reading.h"
 #include "tests/reports/temp_folder.h"
 
@@ -181,12 +181,7 @@ TEST_F(PdfDocTest, CurvesMapIntoTheLastChartWithoutClipping) {
 
 TEST_F(PdfDocTest, FailedSaveRaisesInsteadOfPretending) {
     const std::string path = folder.path() + "no such folder/doc.pdf";
-    try {
-        doc.Save(path);
-        FAIL() << "saved into a missing folder";
-    } catch (const DeviceError& error) {
-        EXPECT_EQ(error.text(), "could not save \r\n" + path);
-    }
+    EXPECT_EQ(FailureOf([&] { doc.Save(path); }), "could not save \r\n" + path);
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 

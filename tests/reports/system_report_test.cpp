@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "device/device_error.h"
 #include "reports/report_folders.h"
+#include "tests/fakes/failure_of.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/fakes/scripted_booth.h"
 #include "tests/reports/lamp_test_block.h"
@@ -227,24 +227,15 @@ TEST_F(SystemReportTest, LogosHangAtTheirPlacesWhenPresent) {
 
 TEST_F(SystemReportTest, BoothFailureWritesNothing) {
     booth.Queue({.status = 0x3305});
-    try {
-        WriteSystemReportPdf(device, folder.path());
-        FAIL() << "no failure";
-    } catch (const DeviceError& error) {
-        EXPECT_EQ(error.text(), "GetLampTestResults failed\r\nwrong result code \r\nCMD: 0x77f2\r\nPARAM_OUT_OF_RANGE");
-    }
+    EXPECT_EQ(FailureOf([&] { WriteSystemReportPdf(device, folder.path()); }),
+              "GetLampTestResults failed\r\nwrong result code \r\nCMD: 0x77f2\r\nPARAM_OUT_OF_RANGE");
     EXPECT_FALSE(std::filesystem::exists(folder.path() + "PdfReports"));
 }
 
 TEST_F(SystemReportTest, UnwritableReportFolderIsAFailureNotAnAnnouncement) {
     std::ofstream(folder.path() + "PdfReports") << "a file where the folder should be";
-    try {
-        WriteSystemReportPdf(device, folder.path());
-        FAIL() << "no failure";
-    } catch (const DeviceError& error) {
-        EXPECT_EQ(error.text(),
-                  "could not save \r\n" + folder.path() + "PdfReports/ORB-LB System Report 0007 20120514 1530.pdf");
-    }
+    EXPECT_EQ(FailureOf([&] { WriteSystemReportPdf(device, folder.path()); }),
+              "could not save \r\n" + folder.path() + "PdfReports/ORB-LB System Report 0007 20120514 1530.pdf");
 }
 
 }  // namespace

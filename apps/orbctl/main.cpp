@@ -26,16 +26,6 @@ std::string ExecutableFolder() {
     return path.parent_path().string() + "/";
 }
 
-// Failure texts stack their lines with "\r\n"; a terminal wants plain line ends.
-std::string TerminalLines(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-        out += text[i];
-    }
-    return out;
-}
-
 int RunPending() {
     CBoothDevice device(LibraryDriver(), RealClock(), context.edition);
     context.device = &device;
@@ -54,6 +44,15 @@ int RunPending() {
 
 }  // namespace
 
+std::string TerminalLines(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        out += text[i];
+    }
+    return out;
+}
+
 void AddBoothCommand(CLI::App& app, const std::string& name, const std::string& description, CLI::App** command,
                      OrbctlAction action) {
     CLI::App* sub = app.add_subcommand(name, description);
@@ -69,6 +68,7 @@ int main(int argc, char** argv) {
     app.add_option("--edition", edition, "Which program to act as")->check(CLI::IsMember({"4.2", "2.1"}));
     app.add_option("--dir", folder, "Program folder (reports, logos, snapshots); default: orbctl's own");
     AddDeviceCommands(app);
+    AddReportCommands(app);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {

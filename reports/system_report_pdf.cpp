@@ -201,7 +201,7 @@ void DrawSystemReport(PdfDoc& doc, const LampTestResults& results, const std::st
     doc.Image(programFolder + kProductLogoFile, kProductLogoWidth, kProductLogoHeight, 120, 2, 80);
 }
 
-std::string WriteSystemReportPdf(CBoothDevice& device, const std::string& programFolder) {
+std::string SaveSystemReportPdf(CBoothDevice& device, const std::string& programFolder) {
     LampTestResults results;
     device.GetLampTestResults(results);
     const std::string path = ReportPath(programFolder, kPdfReportsFolder, SystemReportFileName(results));

@@ -14,4 +14,4 @@ void DrawSystemReport(PdfDoc& doc, const LampTestResults& results, const std::st
 
 // Reads the booth's last lamp test and stores it as a one-page PDF in programFolder's
 // PdfReports; returns the file's path.
-std::string WriteSystemReportPdf(CBoothDevice& device, const std::string& programFolder);
+std::string SaveSystemReportPdf(CBoothDevice& device, const std::string& programFolder);

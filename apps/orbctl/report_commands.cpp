@@ -8,7 +8,7 @@ void AddReportCommands(CLI::App& app) {
     report->require_subcommand(1);
     AddBoothCommand(*report, "pdf", "Write the system report of the booth's last lamp test as PDF", nullptr,
                     [](OrbctlContext& context) {
-                        const std::string path = WriteSystemReportPdf(*context.device, context.folder);
+                        const std::string path = SaveSystemReportPdf(*context.device, context.folder);
                         std::cout << TerminalLines("ORB-LB: results stored in file:\r\n\r\n" + path) << "\n";
                         return 0;
                     });

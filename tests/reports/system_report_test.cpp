@@ -92,7 +92,7 @@ protected:
 };
 
 TEST_F(SystemReportTest, IsNamedFromSerialAndTestTimeInAFreshReportFolder) {
-    const std::string path = WriteSystemReportPdf(device, folder.path());
+    const std::string path = SaveSystemReportPdf(device, folder.path());
     EXPECT_EQ(path, folder.path() + "PdfReports/ORB-LB System Report 0007 20120514 1530.pdf");
     EXPECT_TRUE(std::filesystem::is_regular_file(path));
     EXPECT_EQ(CommandOutput("qpdf --check '" + path + "' >/dev/null 2>&1; echo $?"), "0\n");
@@ -101,7 +101,7 @@ TEST_F(SystemReportTest, IsNamedFromSerialAndTestTimeInAFreshReportFolder) {
 }
 
 TEST_F(SystemReportTest, PageTextsStandAtTheirPlaces) {
-    const auto words = PdfWords(WriteSystemReportPdf(device, folder.path()));
+    const auto words = PdfWords(SaveSystemReportPdf(device, folder.path()));
     const struct {
         double x, y, size;
         const char* text;
@@ -182,7 +182,7 @@ TEST_F(SystemReportTest, PageTextsStandAtTheirPlaces) {
 }
 
 TEST_F(SystemReportTest, ChartsCarryFourMeanCurvesEach) {
-    const auto lines = PdfContentLines(WriteSystemReportPdf(device, folder.path()));
+    const auto lines = PdfContentLines(SaveSystemReportPdf(device, folder.path()));
     const auto moves = PdfOperands(lines, "m");
     const auto draws = PdfOperands(lines, "l");
     // A segment from (10.5 V, mean of step 0) to (9.0 V, mean of step 1) in a chart's frame.
@@ -214,7 +214,7 @@ TEST_F(SystemReportTest, ChartsCarryFourMeanCurvesEach) {
 
 TEST_F(SystemReportTest, LogosHangAtTheirPlacesWhenPresent) {
     WithLogos();
-    const auto placements = PdfOperands(PdfContentLines(WriteSystemReportPdf(device, folder.path())), "cm");
+    const auto placements = PdfOperands(PdfContentLines(SaveSystemReportPdf(device, folder.path())), "cm");
     ASSERT_EQ(placements.size(), 2u);
     const std::vector<std::vector<double>> expected = {
         {30 * kPt, 0, 0, -30 * 79 / 200.0 * kPt, 170 * kPt, kPageHeight - 22 * kPt},
@@ -227,14 +227,14 @@ TEST_F(SystemReportTest, LogosHangAtTheirPlacesWhenPresent) {
 
 TEST_F(SystemReportTest, BoothFailureWritesNothing) {
     booth.Queue({.status = 0x3305});
-    EXPECT_EQ(FailureOf([&] { WriteSystemReportPdf(device, folder.path()); }),
+    EXPECT_EQ(FailureOf([&] { SaveSystemReportPdf(device, folder.path()); }),
               "GetLampTestResults failed\r\nwrong result code \r\nCMD: 0x77f2\r\nPARAM_OUT_OF_RANGE");
     EXPECT_FALSE(std::filesystem::exists(folder.path() + "PdfReports"));
 }
 
 TEST_F(SystemReportTest, UnwritableReportFolderIsAFailureNotAnAnnouncement) {
     std::ofstream(folder.path() + "PdfReports") << "a file where the folder should be";
-    EXPECT_EQ(FailureOf([&] { WriteSystemReportPdf(device, folder.path()); }),
+    EXPECT_EQ(FailureOf([&] { SaveSystemReportPdf(device, folder.path()); }),
               "could not save \r\n" + folder.path() + "PdfReports/ORB-LB System Report 0007 20120514 1530.pdf");
 }
 

@@ -26,6 +26,16 @@ std::string ExecutableFolder() {
     return path.parent_path().string() + "/";
 }
 
+// Failure texts stack their lines with "\r\n"; a terminal wants plain line ends.
+std::string TerminalLines(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        out += text[i];
+    }
+    return out;
+}
+
 int RunPending() {
     CBoothDevice device(LibraryDriver(), RealClock(), context.edition);
     context.device = &device;
@@ -43,15 +53,6 @@ int RunPending() {
 }
 
 }  // namespace
-
-std::string TerminalLines(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-        out += text[i];
-    }
-    return out;
-}
 
 void AddBoothCommand(CLI::App& app, const std::string& name, const std::string& description, CLI::App** command,
                      OrbctlAction action) {

@@ -20,8 +20,5 @@ using OrbctlAction = std::function<int(OrbctlContext&)>;
 void AddBoothCommand(CLI::App& app, const std::string& name, const std::string& description,
                      CLI::App** command, OrbctlAction action);
 
-// Failure texts stack their lines with "\r\n"; a terminal wants plain line ends.
-std::string TerminalLines(const std::string& text);
-
 void AddDeviceCommands(CLI::App& app);
 void AddReportCommands(CLI::App& app);

@@ -9,7 +9,7 @@ void AddReportCommands(CLI::App& app) {
     AddBoothCommand(*report, "pdf", "Write the system report of the booth's last lamp test as PDF", nullptr,
                     [](OrbctlContext& context) {
                         const std::string path = SaveSystemReportPdf(*context.device, context.folder);
-                        std::cout << TerminalLines("ORB-LB: results stored in file:\r\n\r\n" + path) << "\n";
+                        std::cout << "ORB-LB: results stored in file:\n\n" << path << "\n";
                         return 0;
                     });
 }

@@ -12,7 +12,9 @@
 #include "reports/report_folders.h"
 #include "tests/fakes/failure_of.h"
 #include "tests/fakes/fake_clock.h"
+#include "tests/fakes/manual_sim_clock.h"
 #include "tests/fakes/scripted_booth.h"
+#include "tests/fakes/sim_driver.h"
 #include "tests/reports/lamp_test_block.h"
 #include "tests/reports/pdf_reading.h"
 #include "tests/reports/temp_folder.h"
@@ -236,6 +238,34 @@ TEST_F(SystemReportTest, UnwritableReportFolderIsAFailureNotAnAnnouncement) {
     std::ofstream(folder.path() + "PdfReports") << "a file where the folder should be";
     EXPECT_EQ(FailureOf([&] { SaveSystemReportPdf(device, folder.path()); }),
               "could not save \r\n" + folder.path() + "PdfReports/ORB-LB System Report 0007 20120514 1530.pdf");
+}
+
+// The virtual booth's last lamp test, two days before its clock's now.
+TEST(SystemReportOfVirtualBooth, ReadsBackAsTheBoothStoredIt) {
+    TempFolder folder;
+    for (const char* logo : {kProductLogoFile, kMakerLogoFile}) {
+        std::filesystem::copy_file(std::string(ORB_BIN_DIR) + logo, folder.path() + logo);
+    }
+    ManualSimClock boothClock(1'700'000'000'000);  // 14.11.2023 22:13:20 UTC
+    SimDriver driver(Scenario{}, boothClock);
+    FakeClock clock;
+    CBoothDevice device(driver, clock, Edition::OrbRemote);
+    ASSERT_TRUE(device.TryOpen());
+
+    const std::string path = SaveSystemReportPdf(device, folder.path());
+    EXPECT_EQ(path, folder.path() + "PdfReports/ORB-LB System Report 1234 20231112 2213.pdf");
+    const auto words = PdfWords(path);
+    const struct {
+        double x, y;
+        const char* text;
+    } expected[] = {
+        {60, 21, "12.11.2023   22:13:20"}, {60, 24, "15.09.2023   22:13:20"}, {60, 27, "1234"},
+        {60, 30, "5678"},                  {60, 33, "100%"},                  {60, 36, "D65"},
+    };
+    for (const auto& e : expected) EXPECT_EQ(TextAt(words, e.x, e.y, 8), e.text) << "y " << e.y;
+    const auto lines = PdfContentLines(path);
+    EXPECT_EQ(PdfOperands(lines, "m").size(), 4u + 6u + 63u + 120u);
+    EXPECT_EQ(PdfOperands(lines, "cm").size(), 2u);
 }
 
 }  // namespace

@@ -61,5 +61,5 @@ struct DialogUnits {
 };
 
 // The average character width as dialog templates measure it: the width of the 52 letters
-// "A" to "Z" and "a" to "z", divided by 26, halved and rounded up.
+// "A" to "Z" and "a" to "z" in whole pixels per pair of letters, halved rounding up.
 int AverageCharWidth(int widthOfAlphabet);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -50,6 +51,7 @@ public:
     MessageAnswer ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon,
                               MessageButtons buttons) override {
         messages.push_back({text, caption, icon, buttons});
+        if (duringMessage) duringMessage();
         if (buttons == MessageButtons::Ok) return MessageAnswer::Ok;
         if (answers.empty()) return MessageAnswer::No;
         const MessageAnswer answer = answers.front();
@@ -79,16 +81,14 @@ public:
     void CloseWindow() override { closed = true; }
     void KeepPainted() override { ++keptPainted; }
 
-    // Simulates the user: ticks or unticks a check box, or types into an edit field.
-    void UserSetsCaption(int id, const std::string& text) { controls.at(id).caption = text; }
-    void UserSetsChecked(int id, bool checked) { controls.at(id).checked = checked; }
-
     std::map<int, Control> controls;
     int focus = 0;
     LcdPicture lcd{};
     int lcdDraws = 0;
     Rgb background{212, 208, 200};
     std::vector<Message> messages;
+    // Runs while a message box is open, as the screen's event loop would.
+    std::function<void()> duringMessage;
     std::deque<MessageAnswer> answers;  // for Yes/No questions; No when empty
     std::vector<FileDialog> fileDialogs;
     std::deque<std::string> files;      // the files the user picks; cancelled when empty

@@ -7,12 +7,12 @@
 #include <utility>
 #include <vector>
 
-#include "panel/panel_view.h"
+#include "panel/panel_events.h"
 #include "panel/window_layout.h"
 
 // A screen that remembers every control's state and records every call the window's
 // logic makes; message answers and chosen files are scripted.
-class FakeView : public PanelView {
+class FakeView : public PanelWindow {
 public:
     struct Control {
         std::string caption;
@@ -32,6 +32,12 @@ public:
 
     explicit FakeView(const WindowLayout& layout) {
         for (const ControlSpec& spec : layout.controls) controls[spec.id] = {spec.caption, spec.enabled, false};
+    }
+
+    // Creates the window, lets whileOpen act on it, and closes it.
+    void RunModal(PanelEvents& events) override {
+        events.OnCreate();
+        if (whileOpen) whileOpen(events);
     }
 
     void SetCaption(int id, const std::string& text) override { controls.at(id).caption = text; }
@@ -81,6 +87,7 @@ public:
     void CloseWindow() override { closed = true; }
     void KeepPainted() override { ++keptPainted; }
 
+    std::function<void(PanelEvents&)> whileOpen;
     std::map<int, Control> controls;
     int focus = 0;
     LcdPicture lcd{};

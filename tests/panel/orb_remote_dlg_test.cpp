@@ -6,6 +6,7 @@
 
 #include "device/device_error.h"
 #include "panel/lcd_mirror.h"
+#include "panel/orb_remote_app.h"
 #include "tests/panel/panel_fixture.h"
 
 namespace {
@@ -263,6 +264,22 @@ TEST(FirmwareTestMode, EachPollStepsTheTestAndACycleEndWaitsForTheReport) {
     // The report's failure is a poll failure: the link is reopened, nothing is shown.
     EXPECT_TRUE(f.view.messages.empty());
     EXPECT_EQ(f.booth.openCalls, 2);
+}
+
+TEST(PanelApplication, RunsTheMainWindowUntilItCloses) {
+    ScriptedBooth booth;
+    booth.Answer(kGetFirmwareId, {TextPayload("ORB-LB V4.20")});
+    booth.Answer(kGetLcdData, {std::vector<std::uint8_t>(1920, 0)});
+    FakeClock clock;
+    FakeView window(OrbRemoteLayout());
+    window.whileOpen = [](PanelEvents& events) {
+        events.OnTimer();
+        events.OnTimer();
+    };
+    COrbRemoteApp application(booth, clock, Edition::OrbRemote, OrbRemoteLayout(), "/opt/orb/OrbRemote");
+    application.Run(window);
+    EXPECT_EQ(window.Caption(kControlStatus), "ORB-LB is connected");
+    EXPECT_EQ(window.lcdDraws, 1);
 }
 
 }  // namespace

@@ -102,6 +102,35 @@ TEST(QtPanelWindow, LcdIsPaintedStretchedAtTenTen) {
     EXPECT_NE(shot.pixelColor(730, 202), QColor(0, 50, 255));
 }
 
+// The LCD is drawn over the status text; a status that changes later shows over the LCD area,
+// as the lost link's "not connected" must after the wipe.
+TEST(QtPanelWindow, StatusChangedAfterTheLcdShowsInFrontOfIt) {
+    QtPanelWindow window(OrbRemoteLayout(), "/nonexistent/");
+    window.show();
+    LcdPicture blue;
+    for (std::size_t i = 0; i < blue.size(); i += 3) {
+        blue[i] = 0;
+        blue[i + 1] = 50;
+        blue[i + 2] = 255;
+    }
+    const QRect status = window.control(kControlStatus)->geometry();
+    const auto statusAreaIsAllBlue = [&] {
+        const QImage shot = window.grab(status).toImage();
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                if (shot.pixelColor(x, y) != QColor(0, 50, 255)) return false;
+            }
+        }
+        return true;
+    };
+    window.DrawLcd(blue);
+    EXPECT_TRUE(statusAreaIsAllBlue());
+    window.SetCaption(kControlStatus, "ORB-LB is not connected");
+    EXPECT_FALSE(statusAreaIsAllBlue());
+    window.DrawLcd(blue);
+    EXPECT_TRUE(statusAreaIsAllBlue()) << "the next picture covers it again";
+}
+
 TEST(TonePlayer, PlaysWhereThereIsADeviceAndIsSilentElsewhere) {
     EXPECT_TRUE(TonePlayer("null").Play(1000, 20));
     EXPECT_FALSE(TonePlayer("no-such-device").Play(1000, 20));

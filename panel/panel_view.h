@@ -17,6 +17,7 @@ struct Rgb {
 
 // The only way the window's logic touches the screen. ui/qt implements it with widgets,
 // tests/fakes with a recorder, orbctl with the terminal. Controls are named by their IDs.
+// Texts and paths are UTF-8.
 class PanelView {
 public:
     virtual ~PanelView() = default;

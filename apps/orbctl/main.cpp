@@ -10,6 +10,7 @@
 #include "device/clock.h"
 #include "device/device_error.h"
 #include "device/usb_driver.h"
+#include "panel/console_view.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ constexpr int kExitUsageOrNoBooth = 2;
 
 OrbctlContext context;
 OrbctlAction pendingAction;
+bool pendingOpens = true;
 
 std::string ExecutableFolder() {
     std::error_code error;
@@ -26,17 +28,8 @@ std::string ExecutableFolder() {
     return path.parent_path().string() + "/";
 }
 
-// Failure texts stack their lines with "\r\n"; a terminal wants plain line ends.
-std::string TerminalLines(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-        out += text[i];
-    }
-    return out;
-}
-
 int RunPending() {
+    if (!pendingOpens) return pendingAction(context);
     CBoothDevice device(LibraryDriver(), RealClock(), context.edition);
     context.device = &device;
     if (!device.TryOpen()) {
@@ -47,7 +40,7 @@ int RunPending() {
     try {
         return pendingAction(context);
     } catch (const DeviceError& error) {
-        std::cerr << TerminalLines(error.text()) << "\n";
+        std::cerr << TerminalText(error.text()) << "\n";
         return kExitFailure;
     }
 }
@@ -61,6 +54,16 @@ void AddBoothCommand(CLI::App& app, const std::string& name, const std::string& 
     if (command) *command = sub;
 }
 
+void AddWindowCommand(CLI::App& app, const std::string& name, const std::string& description, CLI::App** command,
+                      OrbctlAction action) {
+    CLI::App* sub = app.add_subcommand(name, description);
+    sub->callback([action] {
+        pendingAction = action;
+        pendingOpens = false;
+    });
+    if (command) *command = sub;
+}
+
 int main(int argc, char** argv) {
     CLI::App app{"orbctl: the ORB-LB light booth from the command line"};
     app.require_subcommand(1);
@@ -68,8 +71,10 @@ int main(int argc, char** argv) {
     std::string folder;
     app.add_option("--edition", edition, "Which program to act as")->check(CLI::IsMember({"4.2", "2.1"}));
     app.add_option("--dir", folder, "Program folder (reports, logos, snapshots); default: orbctl's own");
+    app.add_flag("--yes", context.yes, "Answer the window's questions with Yes instead of No");
     AddDeviceCommands(app);
     AddReportCommands(app);
+    AddPanelCommands(app);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {

@@ -11,6 +11,7 @@
 struct OrbctlContext {
     Edition edition = Edition::OrbRemote;
     std::string folder;  // stands for programFolder; ends in a separator
+    bool yes = false;    // questions are answered Yes
     CBoothDevice* device = nullptr;
 };
 
@@ -20,5 +21,11 @@ using OrbctlAction = std::function<int(OrbctlContext&)>;
 void AddBoothCommand(CLI::App& app, const std::string& name, const std::string& description,
                      CLI::App** command, OrbctlAction action);
 
+// Registers a subcommand that stands for the window: its action makes the window's own open
+// attempt and polls, so nothing is opened before it runs.
+void AddWindowCommand(CLI::App& app, const std::string& name, const std::string& description,
+                      CLI::App** command, OrbctlAction action);
+
 void AddDeviceCommands(CLI::App& app);
 void AddReportCommands(CLI::App& app);
+void AddPanelCommands(CLI::App& app);

@@ -1,0 +1,272 @@
+#include "panel/orb_remote_dlg.h"
+
+#include <filesystem>
+
+#include "device/device_error.h"
+#include "panel/control_ids.h"
+#include "panel/key_codes.h"
+#include "panel/lcd_mirror.h"
+
+namespace {
+
+constexpr std::uint16_t kTestStart = 0xE0;
+constexpr std::uint16_t kTestStop = 0xE1;
+constexpr std::uint16_t kTestStep = 0xE2;
+constexpr std::int32_t kTestCycleDone = 99;  // a first test value above this ends a cycle
+constexpr int kReportDelayMs = 1000;
+
+constexpr int kCharacterBeepHz = 1000;
+constexpr int kDeletionBeepHz = 500;
+constexpr int kRelayBeepMs = 20;
+// What the relay sends for a character beyond the booth's 8-bit set.
+constexpr unsigned char kUnknownCharacter = '?';
+
+// Counts code points, not bytes, so replacing one character by another of a different
+// UTF-8 length is not taken for typing.
+std::int32_t CharacterCount(const std::string& utf8) {
+    std::int32_t count = 0;
+    for (const char c : utf8) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return count;
+}
+
+// The last character of the text in the booth's 8-bit set.
+unsigned char LastCharacter(const std::string& utf8) {
+    std::size_t start = utf8.size() - 1;
+    while (start > 0 && (static_cast<unsigned char>(utf8[start]) & 0xC0) == 0x80) --start;
+    const auto lead = static_cast<unsigned char>(utf8[start]);
+    const std::size_t length = utf8.size() - start;
+    if (length == 1) return lead;
+    if (length == 2 && (lead == 0xC2 || lead == 0xC3)) {
+        return static_cast<unsigned char>((lead & 0x1F) << 6 | (static_cast<unsigned char>(utf8[start + 1]) & 0x3F));
+    }
+    return kUnknownCharacter;
+}
+
+std::string FolderOf(const std::string& programPath) {
+    const std::string folder = std::filesystem::path(programPath).parent_path().string();
+    return folder.empty() ? "./" : folder + "/";
+}
+
+std::string BaseNameOf(const std::string& programPath) { return std::filesystem::path(programPath).stem().string(); }
+
+}  // namespace
+
+COrbRemoteDlg::COrbRemoteDlg(UsbDriver& driver, Clock& clock, Edition edition, PanelView& view,
+                             const WindowLayout& layout, const std::string& programPath)
+    : device_(driver, clock, edition), clock_(clock), view_(view), layout_(layout), programPath_(programPath) {}
+
+void COrbRemoteDlg::OnCreate() {
+    view_.StartTimer(kFirstPollMs);
+    isConnected = isBootLoader = isLcdShown = isDownloading = isFirmwareTest = isLongPress = false;
+    lastTextLength = 0;
+    snapshotCounter = 0;
+    programFolder = FolderOf(programPath_);
+    settingsFile = programFolder + BaseNameOf(programPath_) + ".ini";
+    view_.SetFocus(kControlF1);
+}
+
+const COrbRemoteDlg::Handler* COrbRemoteDlg::FindHandler(int controlId) {
+    // One line per control; a control without a line does nothing when pressed.
+    static const Handler handlers[] = {
+        {SoftKeyControl(1), Frame::Full, [](COrbRemoteDlg& w) { w.SendSoftKey(1); }},
+        {SoftKeyControl(2), Frame::Full, [](COrbRemoteDlg& w) { w.SendSoftKey(2); }},
+        {SoftKeyControl(3), Frame::Full, [](COrbRemoteDlg& w) { w.SendSoftKey(3); }},
+        {SoftKeyControl(4), Frame::Full, [](COrbRemoteDlg& w) { w.SendSoftKey(4); }},
+        {SoftKeyControl(5), Frame::Full, [](COrbRemoteDlg& w) { w.SendSoftKey(5); }},
+        {kControlUp, Frame::ActionOnly, [](COrbRemoteDlg& w) { w.SendKey(kKeyUp); }},
+        {kControlDown, Frame::ActionOnly, [](COrbRemoteDlg& w) { w.SendKey(kKeyDown); }},
+        {kControlLongPress, Frame::Full, &COrbRemoteDlg::OnLongPressChanged},
+        {kControlTypedText, Frame::Full, &COrbRemoteDlg::OnTypedTextChanged},
+        {kControlStartFirmwareTest, Frame::Full, &COrbRemoteDlg::StartFirmwareTest},
+        {kControlStopFirmwareTest, Frame::Full, &COrbRemoteDlg::StopFirmwareTest},
+    };
+    for (const Handler& handler : handlers) {
+        if (handler.controlId == controlId) return &handler;
+    }
+    return nullptr;
+}
+
+void COrbRemoteDlg::OnCommand(int controlId) {
+    if (const Handler* handler = FindHandler(controlId)) {
+        RunHandler(handler->frame, [&] { handler->action(*this); });
+    }
+}
+
+void COrbRemoteDlg::OnTimer() {
+    // A message box or a long action lets the screen's event loop run; the poll waits
+    // until the handler has ended, so that it never runs inside one.
+    if (handlersRunning_ > 0) return;
+    PollBooth();
+}
+
+void COrbRemoteDlg::RunHandler(Frame frame, const std::function<void()>& action) {
+    struct Running {
+        int& count;
+        explicit Running(int& c) : count(c) { ++count; }
+        ~Running() { --count; }
+    } running(handlersRunning_);
+    if (frame == Frame::Full) ReadControls();
+    try {
+        action();
+    } catch (const DeviceError& error) {
+        ShowError(error.text());
+    }
+    if (frame == Frame::Full) WriteControls();
+}
+
+void COrbRemoteDlg::ReadControls() {
+    isLongPress = view_.IsChecked(kControlLongPress);
+    typedText = view_.Caption(kControlTypedText);
+}
+
+void COrbRemoteDlg::WriteControls() {
+    view_.SetChecked(kControlLongPress, isLongPress);
+    view_.SetCaption(kControlTypedText, typedText);
+}
+
+void COrbRemoteDlg::ShowError(const std::string& text) {
+    view_.ShowMessage(text, "ORB4", MessageIcon::Stop, MessageButtons::Ok);
+}
+
+// ---- The poll ----
+
+void COrbRemoteDlg::PollBooth() {
+    view_.StopTimer();
+    if (isDownloading) return;
+    ReadControls();
+    try {
+        PollStep();
+    } catch (const DeviceError&) {
+        // A failing poll is a lost link, never a message: try to open the booth again.
+        try {
+            OpenAttempt();
+        } catch (const DeviceError& error) {
+            ShowError(error.text());
+        }
+    }
+    view_.StartTimer(kPollPeriodMs);
+    WriteControls();
+}
+
+void COrbRemoteDlg::PollStep() {
+    if (!isConnected) {
+        OpenAttempt();
+        return;
+    }
+    const std::string id = device_.GetFirmwareID();
+    if (id.find("Boot") == std::string::npos) {
+        device_.GetLcdPicture(lcdPicture);
+        DrawLcd();
+        if (isFirmwareTest) FirmwareTestStep();
+        if (isBootLoader) {
+            isBootLoader = false;
+            SetConnectionStatus(true);
+        }
+    } else {
+        isBootLoader = true;
+        SetConnectionStatus(true);
+    }
+    isLcdShown = true;
+}
+
+void COrbRemoteDlg::OpenAttempt() {
+    isConnected = TryOpenBooth();
+    if (isLcdShown) {
+        ClearLcd();
+        isLcdShown = false;
+    }
+    SetConnectionStatus(isConnected);
+}
+
+bool COrbRemoteDlg::TryOpenBooth() { return device_.TryOpen(); }
+
+void COrbRemoteDlg::SetConnectionStatus(bool connected) {
+    const ConnectionTable& table = layout_.connection;
+    const bool panel = connected && !isBootLoader;
+    view_.SetCaption(kControlStatus,
+                     !connected ? table.notConnectedText : (isBootLoader ? table.bootLoaderText : table.connectedText));
+    for (const int id : table.panelControls) view_.SetEnabled(id, panel);
+    for (const int id : table.firmwareControls) view_.SetEnabled(id, connected);
+    if (!panel) {
+        for (const int id : table.pictureControls) view_.SetEnabled(id, true);
+    }
+}
+
+// ---- Firmware test mode ----
+
+void COrbRemoteDlg::SendTestCode(std::uint16_t testCode) {
+    TestRecord request;
+    request.testCode = testCode;
+    device_.TestCommand(request);
+}
+
+void COrbRemoteDlg::StartFirmwareTest() {
+    view_.ShowWaitCursor();
+    isFirmwareTest = true;
+    SendTestCode(kTestStart);
+}
+
+void COrbRemoteDlg::StopFirmwareTest() {
+    view_.ShowWaitCursor();
+    isFirmwareTest = false;
+    SendTestCode(kTestStop);
+}
+
+void COrbRemoteDlg::FirmwareTestStep() {
+    TestRecord request;
+    request.testCode = kTestStep;
+    const TestRecord answer = device_.TestCommand(request);
+    if (answer.values[0] > kTestCycleDone) {
+        clock_.Sleep(kReportDelayMs);
+        WriteSystemReportPdf();
+        SendTestCode(kTestStart);
+    }
+}
+
+// The system report is not part of this build yet; a test cycle's end then fails like a
+// lost link, and the poll's recovery reopens the booth.
+void COrbRemoteDlg::WriteSystemReportPdf() { throw DeviceError("System Report  (pdf) is not available\r\n"); }
+
+// ---- LCD mirror and keys ----
+
+void COrbRemoteDlg::DrawLcd() { view_.DrawLcd(lcdPicture); }
+
+void COrbRemoteDlg::ClearLcd() {
+    FillLcd(lcdPicture, view_.BackgroundPixel());
+    DrawLcd();
+}
+
+void COrbRemoteDlg::SetSoftKeyCaptions(bool longPress) {
+    for (int n = 1; n <= kSoftKeys; ++n) {
+        view_.SetCaption(SoftKeyControl(n), "F" + std::to_string(n) + (longPress ? " long" : ""));
+    }
+}
+
+void COrbRemoteDlg::SendSoftKey(int n) {
+    // Typing after a soft key goes to the booth through the hidden relay.
+    view_.SetFocus(kControlTypedText);
+    if (isLongPress) {
+        device_.KeyboardEvent(SoftKeyCode(n, true));
+        isLongPress = false;
+        SetSoftKeyCaptions(false);
+    } else {
+        device_.KeyboardEvent(SoftKeyCode(n, false));
+    }
+}
+
+void COrbRemoteDlg::SendKey(std::uint16_t keyCode) { device_.KeyboardEvent(keyCode); }
+
+void COrbRemoteDlg::OnLongPressChanged() { SetSoftKeyCaptions(isLongPress); }
+
+void COrbRemoteDlg::OnTypedTextChanged() {
+    view_.ShowWaitCursor();
+    const std::int32_t length = CharacterCount(typedText);
+    if (length > lastTextLength) {
+        view_.Beep(kCharacterBeepHz, kRelayBeepMs);
+        device_.KeyboardEvent(CharacterKeyCode(LastCharacter(typedText)));
+    } else {
+        view_.Beep(kDeletionBeepHz, kRelayBeepMs);
+        device_.KeyboardEvent(kKeyBackspace);
+    }
+    lastTextLength = length;
+}

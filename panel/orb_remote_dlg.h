@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "device/booth_device.h"
+#include "device/clock.h"
+#include "device/edition.h"
+#include "device/usb_driver.h"
+#include "panel/panel_events.h"
+#include "panel/panel_view.h"
+#include "panel/window_layout.h"
+
+// The main window's logic: the booth's front panel, the poll that keeps the link alive and
+// mirrors the LCD, and the button handlers. It touches the screen only through its view.
+class COrbRemoteDlg : public PanelEvents {
+public:
+    static constexpr int kFirstPollMs = 10;
+    static constexpr int kPollPeriodMs = 200;
+    static constexpr int kReportBufferSize = 10'000;
+
+    // programPath: the running program file; its folder becomes programFolder.
+    COrbRemoteDlg(UsbDriver& driver, Clock& clock, Edition edition, PanelView& view, const WindowLayout& layout,
+                  const std::string& programPath);
+    COrbRemoteDlg(const COrbRemoteDlg&) = delete;
+    COrbRemoteDlg& operator=(const COrbRemoteDlg&) = delete;
+
+    void OnCreate() override;
+    void OnCommand(int controlId) override;
+    void OnTimer() override;
+
+    void PollBooth();
+    bool TryOpenBooth();
+    void SetConnectionStatus(bool connected);
+    void ShowError(const std::string& text);
+    void DrawLcd();
+    void ClearLcd();
+
+    CBoothDevice& device() { return device_; }
+    Clock& clock() { return clock_; }
+    PanelView& view() { return view_; }
+
+    // The window's fields. Handlers read the controls into them and write them back.
+    bool isConnected = false;
+    bool isBootLoader = false;
+    bool isLcdShown = false;
+    bool isDownloading = false;
+    bool isFirmwareTest = false;
+    bool isLongPress = false;
+    std::string typedText;  // UTF-8, as the view gives it
+    std::int32_t lastTextLength = 0;
+    std::int32_t snapshotCounter = 0;
+    LcdPicture lcdPicture{};
+    std::vector<std::uint8_t> reportBuffer = std::vector<std::uint8_t>(kReportBufferSize);
+    std::string programFolder;  // ends in a path separator
+    std::string settingsFile;   // named for the framework; no key is ever read or written
+
+private:
+    enum class Frame {
+        Full,        // read the controls, run the action, write the controls back
+        ActionOnly,  // the arrow keys touch no control
+    };
+    struct Handler {
+        int controlId;
+        Frame frame;
+        std::function<void(COrbRemoteDlg&)> action;
+    };
+    static const Handler* FindHandler(int controlId);
+
+    // The one frame of every handler: only here is a DeviceError caught and shown.
+    void RunHandler(Frame frame, const std::function<void()>& action);
+    void ReadControls();
+    void WriteControls();
+
+    void PollStep();
+    void OpenAttempt();
+    void FirmwareTestStep();
+    void SendTestCode(std::uint16_t testCode);
+
+    // Handlers' actions
+    void SendSoftKey(int n);
+    void SendKey(std::uint16_t keyCode);
+    void OnLongPressChanged();
+    void OnTypedTextChanged();
+    void StartFirmwareTest();
+    void StopFirmwareTest();
+    void WriteSystemReportPdf();
+
+    void SetSoftKeyCaptions(bool longPress);
+
+    CBoothDevice device_;
+    Clock& clock_;
+    PanelView& view_;
+    const WindowLayout& layout_;
+    std::string programPath_;
+    int handlersRunning_ = 0;
+};

@@ -1,0 +1,147 @@
+#include "ui/qt/qt_panel_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <cstdlib>
+
+#include "panel/control_ids.h"
+#include "panel/lcd_mirror.h"
+#include "panel/orb_remote_dlg.h"
+#include "tests/fakes/fake_clock.h"
+#include "tests/fakes/scripted_booth.h"
+#include "ui/qt/tone_player.h"
+
+namespace {
+
+constexpr std::uint16_t kGetFirmwareId = 0x7701;
+constexpr std::uint16_t kGetLcdData = 0x780E;
+constexpr std::uint16_t kKeyboardEvent = 0x780F;
+
+QRect ToQRect(const DialogRect& r) { return QRect(r.x, r.y, r.width, r.height); }
+
+TEST(QtPanelWindow, EveryControlSitsAtItsConvertedRectangle) {
+    QtPanelWindow window(OrbRemoteLayout(), "/nonexistent/");
+    const DialogUnits& units = window.units();
+    EXPECT_EQ(units.charHeight, QFontMetrics(window.font()).height());
+    EXPECT_EQ(window.font().pointSize(), 8);
+    EXPECT_EQ(window.size(), ToQRect(units.ToPixels(OrbRemoteLayout().size)).size());
+    EXPECT_EQ(window.minimumSize(), window.maximumSize()) << "not resizable";
+    EXPECT_EQ(window.windowTitle().toStdString(), OrbRemoteLayout().title);
+    for (const ControlSpec& spec : OrbRemoteLayout().controls) {
+        if (spec.id == kControlNone) continue;
+        SCOPED_TRACE(spec.id);
+        const QWidget* control = window.control(spec.id);
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(control->geometry(), ToQRect(units.ToPixels(spec.rect)));
+        EXPECT_EQ(control->isHidden(), !spec.shown);
+        EXPECT_EQ(control->isEnabled(), spec.enabled);
+        if (spec.kind != ControlKind::Picture) {
+            EXPECT_EQ(window.Caption(spec.id), spec.caption);
+        }
+    }
+}
+
+// The real dialog over a scripted booth whose LCD has one lit pixel, at row 0, column 0.
+struct LiveWindow {
+    LiveWindow() {
+        booth.Answer(kGetFirmwareId, {std::vector<std::uint8_t>{'O', 'R', 'B', 0}});
+        std::vector<std::uint8_t> lcd(1920, 0);
+        lcd[0] = 0x80;
+        booth.Answer(kGetLcdData, {lcd});
+        window.Attach(dialog);
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isLcdShown; }, 2000));
+    }
+    std::vector<std::uint16_t> Keys() const {
+        std::vector<std::uint16_t> keys;
+        for (const RecordedRequest& request : booth.requests) {
+            if (request.code() == kKeyboardEvent) keys.push_back(static_cast<std::uint16_t>(request.bytes.at(2) << 8 | request.bytes.at(3)));
+        }
+        return keys;
+    }
+    // Typing goes wherever the keyboard focus is.
+    void Type(char c) {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &window;
+        QTest::keyClick(target, c);
+    }
+
+    ScriptedBooth booth;
+    FakeClock clock;
+    QtPanelWindow window{OrbRemoteLayout(), "/nonexistent/"};
+    COrbRemoteDlg dialog{booth, clock, Edition::OrbRemote, window, OrbRemoteLayout(), "/nonexistent/OrbRemote"};
+};
+
+TEST(QtPanelWindow, PressingF1SendsItsKeyAndThenTypingReachesTheBooth) {
+    LiveWindow live;
+    EXPECT_EQ(live.window.Caption(kControlStatus), "ORB-LB is connected");
+    live.Type('x');
+    EXPECT_TRUE(live.Keys().empty()) << "typing before a soft key goes nowhere";
+
+    QTest::mouseClick(live.window.control(kControlF1), Qt::LeftButton);
+    EXPECT_EQ(live.Keys(), std::vector<std::uint16_t>{1});
+    live.Type('a');
+    EXPECT_EQ(live.Keys(), (std::vector<std::uint16_t>{1, 'a'}));
+
+    // Another control takes the keyboard from the relay.
+    QTest::mouseClick(live.window.control(kControlUp), Qt::LeftButton);
+    live.Type('b');
+    EXPECT_EQ(live.Keys(), (std::vector<std::uint16_t>{1, 'a', 6}));
+}
+
+TEST(QtPanelWindow, LcdIsPaintedStretchedAtTenTen) {
+    LiveWindow live;
+    const QImage shot = live.window.grab().toImage();
+    for (int y = 10; y <= 12; ++y) {
+        for (int x = 10; x <= 12; ++x) EXPECT_EQ(shot.pixelColor(x, y), QColor(255, 255, 255)) << x << "," << y;
+    }
+    EXPECT_EQ(shot.pixelColor(13, 13), QColor(0, 50, 255));
+    EXPECT_EQ(shot.pixelColor(729, 201), QColor(0, 50, 255));
+    EXPECT_NE(shot.pixelColor(730, 202), QColor(0, 50, 255));
+}
+
+// The LCD is drawn over the status text; a status that changes later shows over the LCD area,
+// as the lost link's "not connected" must after the wipe.
+TEST(QtPanelWindow, StatusChangedAfterTheLcdShowsInFrontOfIt) {
+    QtPanelWindow window(OrbRemoteLayout(), "/nonexistent/");
+    window.show();
+    LcdPicture blue;
+    for (std::size_t i = 0; i < blue.size(); i += 3) {
+        blue[i] = 0;
+        blue[i + 1] = 50;
+        blue[i + 2] = 255;
+    }
+    const QRect status = window.control(kControlStatus)->geometry();
+    const auto statusAreaIsAllBlue = [&] {
+        const QImage shot = window.grab(status).toImage();
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                if (shot.pixelColor(x, y) != QColor(0, 50, 255)) return false;
+            }
+        }
+        return true;
+    };
+    window.DrawLcd(blue);
+    EXPECT_TRUE(statusAreaIsAllBlue());
+    window.SetCaption(kControlStatus, "ORB-LB is not connected");
+    EXPECT_FALSE(statusAreaIsAllBlue());
+    window.DrawLcd(blue);
+    EXPECT_TRUE(statusAreaIsAllBlue()) << "the next picture covers it again";
+}
+
+TEST(TonePlayer, PlaysWhereThereIsADeviceAndIsSilentElsewhere) {
+    EXPECT_TRUE(TonePlayer("null").Play(1000, 20));
+    EXPECT_FALSE(TonePlayer("no-such-device").Play(1000, 20));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Test discovery runs this binary without a display.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

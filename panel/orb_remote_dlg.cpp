@@ -4,7 +4,7 @@
 
 #include "device/device_error.h"
 #include "panel/control_ids.h"
-#include "panel/key_codes.h"
+#include "device/key_codes.h"
 #include "panel/lcd_mirror.h"
 
 namespace {

@@ -4,13 +4,11 @@
 #include <cstdio>
 #include <ctime>
 
+#include "device/key_codes.h"
+
 namespace {
 
 constexpr int kSoftKeys = 5;
-constexpr std::uint16_t kKeyUp = 6;
-constexpr std::uint16_t kKeyDown = 7;
-constexpr std::uint16_t kKeyBackspace = 8;
-constexpr std::uint16_t kLongPress = 0x8000;
 constexpr std::uint16_t kFirstPrintable = 0x20;
 constexpr std::uint16_t kLastPrintable = 0x7E;
 constexpr std::uint16_t kLastSevenBit = 0x7F;
@@ -66,8 +64,8 @@ FrontPanel::FrontPanel(SimClock& clock, LampModel& lamps, RecordStore& records, 
 bool FrontPanel::Key(std::uint16_t code) {
     if (code >= 1 && code <= kSoftKeys) {
         SoftKey(code);
-    } else if (code > kLongPress && code <= kLongPress + kSoftKeys) {
-        lamps_.SwitchOn(kQuickLamps[code - kLongPress - 1]);
+    } else if (code > kLongPressBit && code <= kLongPressBit + kSoftKeys) {
+        lamps_.SwitchOn(kQuickLamps[code - kLongPressBit - 1]);
         screen_ = Screen::Home;
     } else if (code == kKeyUp || code == kKeyDown) {
         Arrow(code == kKeyUp ? -1 : 1);

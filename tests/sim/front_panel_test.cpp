@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "panel/key_codes.h"
+#include "device/key_codes.h"
 #include "tests/fakes/failure_of.h"
 #include "tests/sim/sim_booth.h"
 

@@ -19,7 +19,7 @@
 
 #include "device/booth_device.h"
 #include "device/usb_driver.h"
-#include "panel/key_codes.h"
+#include "device/key_codes.h"
 #include "tests/fakes/failure_of.h"
 #include "tests/fakes/fake_clock.h"
 

@@ -1,5 +1,9 @@
 #include "panel/console_view.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <ostream>
 
 namespace {
@@ -50,6 +54,20 @@ std::string ConsoleView::ChooseOpenFile(const std::string&, const std::string&) 
     std::string path = std::move(files_.front());
     files_.pop_front();
     return path;
+}
+
+bool ConsoleView::OpenInViewer(const std::string& path) {
+    if (!openViewer_) {
+        out_ << "viewer: " << path << "\n";
+        out_.flush();
+        return true;
+    }
+    const char* argv[] = {"xdg-open", path.c_str(), nullptr};
+    pid_t child = 0;
+    if (posix_spawnp(&child, argv[0], nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) return false;
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 std::string TerminalText(const std::string& text) {

@@ -17,6 +17,8 @@ public:
 
     // Questions are answered Yes instead of No.
     void AnswerYes() { answerYes_ = true; }
+    // Files are opened in the desktop's viewer instead of printed.
+    void OpenViewer() { openViewer_ = true; }
     // The next file dialogs return these paths, one each, then empty (cancelled).
     void QueueFiles(const std::deque<std::string>& paths) { files_ = paths; }
     // An error box ("ORB4", stop icon) has been shown.
@@ -38,8 +40,9 @@ public:
     void Beep(int, int) override {}
     void StartTimer(int) override {}
     void StopTimer() override {}
-    // A terminal has no viewer to hand the file to; the file has been announced already.
-    bool OpenInViewer(const std::string&) override { return true; }
+    // Prints "viewer: " and the path on the output stream, or, once OpenViewer() was called,
+    // hands the file to the desktop's default handler (xdg-open) and waits for its answer.
+    bool OpenInViewer(const std::string& path) override;
     void CloseWindow() override {}
     void KeepPainted() override {}
 
@@ -53,6 +56,7 @@ private:
     std::ostream& out_;
     std::ostream& err_;
     bool answerYes_ = false;
+    bool openViewer_ = false;
     bool errorShown_ = false;
     std::deque<std::string> files_;
 };

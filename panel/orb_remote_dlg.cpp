@@ -6,6 +6,8 @@
 #include "panel/control_ids.h"
 #include "device/key_codes.h"
 #include "panel/lcd_mirror.h"
+#include "panel/report_viewing.h"
+#include "reports/system_report_pdf.h"
 
 namespace {
 
@@ -79,6 +81,8 @@ const COrbRemoteDlg::Handler* COrbRemoteDlg::FindHandler(int controlId) {
         {kControlTypedText, Frame::Full, &COrbRemoteDlg::OnTypedTextChanged},
         {kControlStartFirmwareTest, Frame::Full, &COrbRemoteDlg::StartFirmwareTest},
         {kControlStopFirmwareTest, Frame::Full, &COrbRemoteDlg::StopFirmwareTest},
+        {kControlSystemReportPdf, Frame::Full, &COrbRemoteDlg::WriteSystemReportPdf},
+        {kControlViewReport, Frame::Full, [](COrbRemoteDlg& w) { ViewReports(w.view(), w.programFolder); }},
     };
     for (const Handler& handler : handlers) {
         if (handler.controlId == controlId) return &handler;
@@ -218,14 +222,22 @@ void COrbRemoteDlg::FirmwareTestStep() {
     const TestRecord answer = device_.TestCommand(request);
     if (answer.values[0] > kTestCycleDone) {
         clock_.Sleep(kReportDelayMs);
-        WriteSystemReportPdf();
+        // The report keeps its own frame: its failure is shown like a pressed button's, and
+        // the next cycle is started all the same.
+        RunHandler(Frame::Full, [this] { WriteSystemReportPdf(); });
         SendTestCode(kTestStart);
     }
 }
 
-// The system report is not part of this build yet; a test cycle's end then fails like a
-// lost link, and the poll's recovery reopens the booth.
-void COrbRemoteDlg::WriteSystemReportPdf() { throw DeviceError("System Report  (pdf) is not available\r\n"); }
+void COrbRemoteDlg::WriteSystemReportPdf() {
+    view_.ShowWaitCursor();
+    const std::string path = SaveSystemReportPdf(device_, programFolder);
+    // The firmware test writes a report at every cycle's end, unattended.
+    if (isFirmwareTest) return;
+    view_.ShowMessage("results stored in file:\r\n\r\n" + path, "ORB-LB", MessageIcon::Information,
+                      MessageButtons::Ok);
+    ShowReportFile(view_, path);
+}
 
 // ---- LCD mirror and keys ----
 

@@ -64,6 +64,10 @@ void AddWindowCommand(CLI::App& app, const std::string& name, const std::string&
     if (command) *command = sub;
 }
 
+void AddOpenFlag(CLI::App& command) {
+    command.add_flag("--open", context.open, "Open files in the desktop's viewer instead of printing their paths");
+}
+
 int main(int argc, char** argv) {
     CLI::App app{"orbctl: the ORB-LB light booth from the command line"};
     app.require_subcommand(1);

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "device/booth_device.h"
 #include "device/edition.h"
@@ -12,6 +13,7 @@ struct OrbctlContext {
     Edition edition = Edition::OrbRemote;
     std::string folder;  // stands for programFolder; ends in a separator
     bool yes = false;    // questions are answered Yes
+    bool open = false;   // the window's viewer opens files instead of printing their paths
     CBoothDevice* device = nullptr;
 };
 
@@ -25,6 +27,14 @@ void AddBoothCommand(CLI::App& app, const std::string& name, const std::string& 
 // attempt and polls, so nothing is opened before it runs.
 void AddWindowCommand(CLI::App& app, const std::string& name, const std::string& description,
                       CLI::App** command, OrbctlAction action);
+
+// Gives a window command the --open flag: files go to the desktop's viewer.
+void AddOpenFlag(CLI::App& command);
+
+// Runs the window on the terminal and presses its controls in order (by caption or ID), the
+// files answering its file dialogs; returns the exit status.
+int PressControls(OrbctlContext& context, const std::vector<std::string>& controls,
+                  const std::vector<std::string>& files);
 
 void AddDeviceCommands(CLI::App& app);
 void AddReportCommands(CLI::App& app);

@@ -25,6 +25,7 @@ public:
         : view(OrbRemoteLayout(), std::cout, std::cerr),
           dialog(LibraryDriver(), RealClock(), context.edition, view, OrbRemoteLayout(), context.folder + "orbctl") {
         if (context.yes) view.AnswerYes();
+        if (context.open) view.OpenViewer();
         dialog.OnCreate();
         dialog.OnTimer();
         dialog.OnTimer();
@@ -57,13 +58,16 @@ int Status(OrbctlContext& context) {
     return window.dialog.isConnected ? kExitOk : kExitUsageOrNoBooth;
 }
 
-int Press(OrbctlContext& context, const std::vector<std::string>& names, const std::vector<std::string>& files) {
+}  // namespace
+
+int PressControls(OrbctlContext& context, const std::vector<std::string>& controls,
+                  const std::vector<std::string>& files) {
     ConsoleWindow window(context);
     window.view.QueueFiles({files.begin(), files.end()});
-    for (const std::string& name : names) {
+    for (const std::string& name : controls) {
         const ControlSpec& spec = *FindPressable(name);
         if (!window.view.IsEnabled(spec.id)) {
-            std::cerr << name << " is disabled: " << window.view.Caption(kControlStatus) << "\n";
+            std::cerr << spec.caption << " is disabled: " << window.view.Caption(kControlStatus) << "\n";
             return kExitUsageOrNoBooth;
         }
         // A click ticks or unticks a check box before its handler runs.
@@ -74,8 +78,6 @@ int Press(OrbctlContext& context, const std::vector<std::string>& names, const s
     return kExitOk;
 }
 
-}  // namespace
-
 void AddPanelCommands(CLI::App& app) {
     AddWindowCommand(app, "status", "Open the booth as the window does; print the status and the enabled controls",
                      nullptr, Status);
@@ -84,11 +86,12 @@ void AddPanelCommands(CLI::App& app) {
     auto files = std::make_shared<std::vector<std::string>>();
     CLI::App* press = nullptr;
     AddWindowCommand(app, "press", "Press the window's controls in order, as a user would", &press,
-                     [names, files](OrbctlContext& context) { return Press(context, *names, *files); });
+                     [names, files](OrbctlContext& context) { return PressControls(context, *names, *files); });
     press->add_option("CONTROL", *names, "A button or check box by its caption (\"F1\", \"Configuration  (hold)\") or ID")
         ->required()
         ->check(CLI::Validator(
             [](const std::string& name) { return FindPressable(name) ? std::string() : "no such control: " + name; },
             "CONTROL"));
     press->add_option("--file", *files, "The file each file dialog chooses, in order (cancelled when none is left)");
+    AddOpenFlag(*press);
 }

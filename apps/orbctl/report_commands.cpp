@@ -1,15 +1,29 @@
-#include <iostream>
+#include <filesystem>
+#include <memory>
+#include <string>
 
 #include "apps/orbctl/orbctl.h"
-#include "reports/system_report_pdf.h"
+#include "panel/control_ids.h"
 
 void AddReportCommands(CLI::App& app) {
     CLI::App* report = app.add_subcommand("report", "Write a report of the booth into the program folder");
     report->require_subcommand(1);
-    AddBoothCommand(*report, "pdf", "Write the system report of the booth's last lamp test as PDF", nullptr,
-                    [](OrbctlContext& context) {
-                        const std::string path = SaveSystemReportPdf(*context.device, context.folder);
-                        std::cout << "ORB-LB: results stored in file:\n\n" << path << "\n";
-                        return 0;
-                    });
+    CLI::App* pdf = nullptr;
+    AddWindowCommand(*report, "pdf", "Write the system report of the booth's last lamp test as PDF (the window's button)",
+                     &pdf, [](OrbctlContext& context) {
+                         return PressControls(context, {std::to_string(kControlSystemReportPdf)}, {});
+                     });
+    AddOpenFlag(*pdf);
+
+    auto file = std::make_shared<std::string>();
+    CLI::App* view = nullptr;
+    AddWindowCommand(app, "view", "Show a stored report as \"View Report\" does, FILE chosen in its file dialog",
+                     &view, [file](OrbctlContext& context) {
+                         // A file dialog answers with the full path.
+                         return PressControls(context, {std::to_string(kControlViewReport)},
+                                              {std::filesystem::absolute(*file).lexically_normal().string()});
+                     });
+    // A file dialog gives only files that exist.
+    view->add_option("FILE", *file, "The report to show")->required()->check(CLI::ExistingFile);
+    AddOpenFlag(*view);
 }

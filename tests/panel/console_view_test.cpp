@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <fstream>
 #include <sstream>
+#include <string>
 
 #include "panel/control_ids.h"
+#include "tests/reports/temp_folder.h"
 
 namespace {
 
@@ -61,5 +66,61 @@ TEST(ConsoleView, ControlsStartAsTheLayoutSays) {
     c.view.SetCaption(kControlTypedText, "ab");
     EXPECT_EQ(c.view.Caption(kControlTypedText), "ab");
 }
+
+TEST(ConsoleView, ViewerPrintsThePathUnlessAskedToOpen) {
+    Console c;
+    EXPECT_TRUE(c.view.OpenInViewer("/r/PdfReports/a b.pdf"));
+    EXPECT_EQ(c.out.str(), "viewer: /r/PdfReports/a b.pdf\n");
+    EXPECT_EQ(c.err.str(), "");
+}
+
+// The desktop's handler as a script on PATH that records its arguments and exits as told;
+// the PATH is restored afterwards.
+class DesktopHandler {
+public:
+    explicit DesktopHandler(const char* script) : oldPath_(getenv("PATH")) {
+        if (script) {
+            const std::string handler = folder.path() + "xdg-open";
+            std::ofstream(handler) << "#!/bin/sh\nprintf '%s|' \"$@\" > '" << folder.path() << "args'\n" << script;
+            std::filesystem::permissions(handler, std::filesystem::perms::owner_all);
+        }
+        setenv("PATH", folder.path().c_str(), 1);
+    }
+    ~DesktopHandler() { setenv("PATH", oldPath_.c_str(), 1); }
+    std::string Arguments() const {
+        std::ifstream in(folder.path() + "args");
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    TempFolder folder;
+
+private:
+    std::string oldPath_;
+};
+
+struct OpenCase {
+    const char* name;
+    const char* script;  // null: no handler on PATH
+    bool opened;
+};
+
+class ConsoleViewOpen : public testing::TestWithParam<OpenCase> {};
+
+TEST_P(ConsoleViewOpen, HandsTheFileToTheDesktopsHandlerAndHearsItsAnswer) {
+    const OpenCase& c = GetParam();
+    DesktopHandler handler(c.script);
+    Console console;
+    console.view.OpenViewer();
+    EXPECT_EQ(console.view.OpenInViewer("/r/Pdf Reports/a b.pdf"), c.opened);
+    if (c.script) {
+        EXPECT_EQ(handler.Arguments(), "/r/Pdf Reports/a b.pdf|");
+    }
+    EXPECT_EQ(console.out.str(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Console, ConsoleViewOpen,
+                         testing::Values(OpenCase{"Opened", "exit 0\n", true}, OpenCase{"Refused", "exit 3\n", false},
+                                         OpenCase{"NoHandler", nullptr, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

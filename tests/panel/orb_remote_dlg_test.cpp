@@ -218,23 +218,11 @@ TEST(PanelWindow, ButtonsWithoutAnActionDoNothing) {
     PanelFixture f;
     f.Connect();
     const std::size_t requests = f.booth.requests.size();
-    for (const int id : {kControlSnapshot, kControlSystemReportPdf, kControlOk, kControlSend, kControlLampTestText}) {
+    for (const int id : {kControlSnapshot, kControlOk, kControlSend, kControlLampTestText}) {
         f.window.OnCommand(id);
     }
     EXPECT_EQ(f.booth.requests.size(), requests);
     EXPECT_TRUE(f.view.messages.empty());
-}
-
-std::vector<std::uint8_t> TestRequest(std::uint8_t testCode) {
-    std::vector<std::uint8_t> bytes = {0x77, 0x17, 0x00, testCode};
-    bytes.resize(bytes.size() + 4 * 4 + 2 * 4 + 1, 0);  // four longs, two floats, an empty text
-    return bytes;
-}
-
-std::vector<std::uint8_t> TestAnswer(std::uint8_t firstValue) {
-    std::vector<std::uint8_t> bytes = {0x00, 0xE2, 0x00, 0x00, 0x00, firstValue};
-    bytes.resize(2 + 4 * 4 + 2 * 4 + 1, 0);
-    return bytes;
 }
 
 TEST(FirmwareTestMode, StartAndStopSendTheirCodesWithZeros) {
@@ -249,7 +237,7 @@ TEST(FirmwareTestMode, StartAndStopSendTheirCodesWithZeros) {
     EXPECT_EQ(f.view.waitCursors, 2);
 }
 
-TEST(FirmwareTestMode, EachPollStepsTheTestAndACycleEndWaitsForTheReport) {
+TEST(FirmwareTestMode, EachPollStepsTheTestAndA99StaysInTheCycle) {
     PanelFixture f;
     f.Connect();
     f.window.OnCommand(kControlStartFirmwareTest);
@@ -257,13 +245,7 @@ TEST(FirmwareTestMode, EachPollStepsTheTestAndACycleEndWaitsForTheReport) {
     f.window.OnTimer();
     EXPECT_EQ(f.booth.requests.back().bytes, TestRequest(0xE2));
     EXPECT_TRUE(f.clock.sleeps.empty());
-
-    f.booth.Answer(kTestCommand, {TestAnswer(100)});
-    f.window.OnTimer();
-    EXPECT_EQ(f.clock.sleeps, std::vector<int>{1000});
-    // The report's failure is a poll failure: the link is reopened, nothing is shown.
-    EXPECT_TRUE(f.view.messages.empty());
-    EXPECT_EQ(f.booth.openCalls, 2);
+    EXPECT_EQ(f.RequestsOf(kTestCommand), 2);
 }
 
 TEST(PanelApplication, RunsTheMainWindowUntilItCloses) {

@@ -23,10 +23,25 @@ inline std::vector<std::uint8_t> TextPayload(const std::string& text) {
     return bytes;
 }
 
+// A TestCommand request as the firmware test mode sends it: only the test code is set.
+inline std::vector<std::uint8_t> TestRequest(std::uint8_t testCode) {
+    std::vector<std::uint8_t> bytes = {0x77, 0x17, 0x00, testCode};
+    bytes.resize(bytes.size() + 4 * 4 + 2 * 4 + 1, 0);  // four longs, two floats, an empty text
+    return bytes;
+}
+
+// The booth's answer to a test step, with its first value.
+inline std::vector<std::uint8_t> TestAnswer(std::uint8_t firstValue) {
+    std::vector<std::uint8_t> bytes = {0x00, 0xE2, 0x00, 0x00, 0x00, firstValue};
+    bytes.resize(2 + 4 * 4 + 2 * 4 + 1, 0);
+    return bytes;
+}
+
 // The main window's logic over a scripted booth that answers like a healthy one, with
 // normal firmware and an all-dark LCD.
 struct PanelFixture {
-    PanelFixture() {
+    explicit PanelFixture(const std::string& programPath = "/opt/orb/OrbRemote")
+        : window(booth, clock, Edition::OrbRemote, view, OrbRemoteLayout(), programPath) {
         booth.Answer(kGetFirmwareId, {TextPayload("ORB-LB V4.20  2012-05-15")});
         booth.Answer(kGetLcdData, {std::vector<std::uint8_t>(1920, 0)});
         window.OnCreate();
@@ -67,5 +82,5 @@ struct PanelFixture {
     ScriptedBooth booth;
     FakeClock clock;
     FakeView view{OrbRemoteLayout()};
-    COrbRemoteDlg window{booth, clock, Edition::OrbRemote, view, OrbRemoteLayout(), "/opt/orb/OrbRemote"};
+    COrbRemoteDlg window;
 };

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/panel/panel_fixture.h"
+#include "tests/reports/lamp_test_block.h"
+#include "tests/reports/temp_folder.h"
+
+namespace {
+
+constexpr std::uint16_t kGetLampTestResults = 0x77F2;
+constexpr std::uint16_t kParamOutOfRange = 0x3305;
+constexpr char kBoothFailure[] = "GetLampTestResults failed\r\nwrong result code \r\nCMD: 0x77f2\r\nPARAM_OUT_OF_RANGE";
+
+// The window, connected, in a program folder of its own; the booth's last lamp test is
+// booth 7's of 14.05.2012 15:30:59 UTC.
+struct ReportWindow {
+    ReportWindow() {
+        LampTestBlock block;
+        block.S32(4, 1337009459).S32(8, 7);
+        f.booth.Answer(kGetLampTestResults, {block.bytes});
+        f.Connect();
+    }
+    std::string ReportFile() const { return folder.path() + "PdfReports/ORB-LB System Report 0007 20120514 1530.pdf"; }
+    bool NoReportWritten() const {
+        const std::string reports = folder.path() + "PdfReports";
+        return !std::filesystem::exists(reports) || std::filesystem::is_empty(reports);
+    }
+
+    TempFolder folder;
+    PanelFixture f{folder.path() + "OrbRemote"};
+};
+
+bool SameMessage(const FakeView::Message& m, const std::string& text, const std::string& caption, MessageIcon icon) {
+    return m.text == text && m.caption == caption && m.icon == icon && m.buttons == MessageButtons::Ok;
+}
+
+TEST(SystemReportButton, WritesAnnouncesAndShowsTheReport) {
+    ReportWindow w;
+    w.f.window.OnCommand(kControlSystemReportPdf);
+    EXPECT_TRUE(std::filesystem::is_regular_file(w.ReportFile()));
+    ASSERT_EQ(w.f.view.messages.size(), 1u);
+    EXPECT_TRUE(SameMessage(w.f.view.messages[0], "results stored in file:\r\n\r\n" + w.ReportFile(), "ORB-LB",
+                            MessageIcon::Information));
+    EXPECT_EQ(w.f.view.viewed, std::vector<std::string>{w.ReportFile()});
+    EXPECT_GE(w.f.view.waitCursors, 1);
+}
+
+TEST(SystemReportButton, ViewerThatFailsEndsInTheErrorBoxAfterTheAnnouncement) {
+    ReportWindow w;
+    w.f.view.viewerWorks = false;
+    w.f.window.OnCommand(kControlSystemReportPdf);
+    EXPECT_TRUE(std::filesystem::is_regular_file(w.ReportFile()));
+    ASSERT_EQ(w.f.view.messages.size(), 2u);
+    EXPECT_EQ(w.f.view.messages[0].caption, "ORB-LB");
+    EXPECT_TRUE(SameMessage(w.f.view.messages[1], "could not show \r\n" + w.ReportFile(), "ORB4", MessageIcon::Stop));
+}
+
+TEST(SystemReportButton, BoothFailureIsShownAndNothingIsWrittenOrViewed) {
+    ReportWindow w;
+    w.f.booth.Answer(kGetLampTestResults, {.status = kParamOutOfRange});
+    w.f.window.OnCommand(kControlSystemReportPdf);
+    ASSERT_EQ(w.f.view.messages.size(), 1u);
+    EXPECT_TRUE(SameMessage(w.f.view.messages[0], kBoothFailure, "ORB4", MessageIcon::Stop));
+    EXPECT_TRUE(w.f.view.viewed.empty());
+    EXPECT_TRUE(w.NoReportWritten());
+}
+
+// A cycle's end: the poll's test step reads a first value above 99.
+void EndTestCycle(ReportWindow& w) {
+    w.f.window.OnCommand(kControlStartFirmwareTest);
+    w.f.booth.Answer(kTestCommand, {TestAnswer(100)});
+    w.f.window.OnTimer();
+}
+
+TEST(FirmwareTestModeReport, CycleEndWritesTheReportSilentlyThenRestartsTheTest) {
+    ReportWindow w;
+    EndTestCycle(w);
+    EXPECT_EQ(w.f.clock.sleeps, std::vector<int>{1000});
+    EXPECT_TRUE(std::filesystem::is_regular_file(w.ReportFile()));
+    EXPECT_TRUE(w.f.view.messages.empty());
+    EXPECT_TRUE(w.f.view.viewed.empty());
+    EXPECT_EQ(w.f.booth.requests.back().bytes, TestRequest(0xE0));
+}
+
+TEST(FirmwareTestModeReport, ReportFailureIsShownAndTheNextCycleStillStarts) {
+    ReportWindow w;
+    w.f.booth.Answer(kGetLampTestResults, {.status = kParamOutOfRange});
+    EndTestCycle(w);
+    ASSERT_EQ(w.f.view.messages.size(), 1u);
+    EXPECT_TRUE(SameMessage(w.f.view.messages[0], kBoothFailure, "ORB4", MessageIcon::Stop));
+    EXPECT_EQ(w.f.booth.requests.back().bytes, TestRequest(0xE0));
+    // Not taken for a lost link.
+    EXPECT_EQ(w.f.booth.openCalls, 1);
+    EXPECT_EQ(w.f.view.Caption(kControlStatus), "ORB-LB is connected");
+}
+
+struct ViewCase {
+    const char* name;
+    std::vector<std::string> chosen;  // empty: the user cancels
+    bool viewerWorks;
+    std::vector<std::string> viewed;
+    std::vector<std::string> errors;
+};
+
+class ViewReportButton : public testing::TestWithParam<ViewCase> {};
+
+// Without a booth, as the button is enabled in every state.
+TEST_P(ViewReportButton, OpensTheChosenFileFromThePdfReportFolder) {
+    const ViewCase& c = GetParam();
+    TempFolder folder;
+    PanelFixture f(folder.path() + "OrbRemote");
+    f.booth.OpenFailsFirst(-1);
+    f.Connect();
+    f.view.files = {c.chosen.begin(), c.chosen.end()};
+    f.view.viewerWorks = c.viewerWorks;
+    const std::size_t requests = f.booth.requests.size();
+
+    f.window.OnCommand(kControlViewReport);
+    ASSERT_EQ(f.view.fileDialogs.size(), 1u);
+    EXPECT_EQ(f.view.fileDialogs[0].filter, "pdf files (*.pdf)|*.pdf|All Files (*.*)|*.*||");
+    EXPECT_EQ(f.view.fileDialogs[0].initialName, folder.path() + "PdfReports/*.pdf");
+    EXPECT_EQ(f.view.viewed, c.viewed);
+    std::vector<std::string> errors;
+    for (const FakeView::Message& m : f.view.messages) {
+        EXPECT_TRUE(m.caption == "ORB4" && m.icon == MessageIcon::Stop) << m.caption;
+        errors.push_back(m.text);
+    }
+    EXPECT_EQ(errors, c.errors);
+    EXPECT_EQ(f.booth.requests.size(), requests);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Panel, ViewReportButton,
+    testing::Values(ViewCase{"Chosen", {"/r/PdfReports/a b.pdf"}, true, {"/r/PdfReports/a b.pdf"}, {}},
+                    ViewCase{"Cancelled", {}, true, {}, {}},
+                    ViewCase{"CancelledWithoutViewer", {}, false, {}, {}},
+                    ViewCase{"ViewerFails", {"/r/a.pdf"}, false, {"/r/a.pdf"}, {"could not show \r\n/r/a.pdf"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

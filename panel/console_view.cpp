@@ -1,10 +1,8 @@
 #include "panel/console_view.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <ostream>
+
+#include "panel/desktop_viewer.h"
 
 namespace {
 
@@ -62,12 +60,7 @@ bool ConsoleView::OpenInViewer(const std::string& path) {
         out_.flush();
         return true;
     }
-    const char* argv[] = {"xdg-open", path.c_str(), nullptr};
-    pid_t child = 0;
-    if (posix_spawnp(&child, argv[0], nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) return false;
-    int status = 0;
-    if (waitpid(child, &status, 0) != child) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return OpenWithDesktopHandler(path);
 }
 
 std::string TerminalText(const std::string& text) {

@@ -41,7 +41,7 @@ public:
     void StartTimer(int) override {}
     void StopTimer() override {}
     // Prints "viewer: " and the path on the output stream, or, once OpenViewer() was called,
-    // hands the file to the desktop's default handler (xdg-open) and waits for its answer.
+    // hands the file to the desktop's default handler.
     bool OpenInViewer(const std::string& path) override;
     void CloseWindow() override {}
     void KeepPainted() override {}

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "panel/control_ids.h"
+#include "panel/desktop_viewer.h"
 #include "tests/reports/temp_folder.h"
 
 namespace {
@@ -104,23 +105,32 @@ struct OpenCase {
     bool opened;
 };
 
-class ConsoleViewOpen : public testing::TestWithParam<OpenCase> {};
+class DesktopViewer : public testing::TestWithParam<OpenCase> {};
 
-TEST_P(ConsoleViewOpen, HandsTheFileToTheDesktopsHandlerAndHearsItsAnswer) {
+TEST_P(DesktopViewer, HandsTheFileToTheDesktopsHandlerAndHearsItsAnswer) {
     const OpenCase& c = GetParam();
     DesktopHandler handler(c.script);
-    Console console;
-    console.view.OpenViewer();
-    EXPECT_EQ(console.view.OpenInViewer("/r/Pdf Reports/a b.pdf"), c.opened);
+    EXPECT_EQ(OpenWithDesktopHandler("/r/Pdf Reports/a b.pdf", 300), c.opened);
     if (c.script) {
         EXPECT_EQ(handler.Arguments(), "/r/Pdf Reports/a b.pdf|");
     }
-    EXPECT_EQ(console.out.str(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Console, ConsoleViewOpen,
-                         testing::Values(OpenCase{"Opened", "exit 0\n", true}, OpenCase{"Refused", "exit 3\n", false},
-                                         OpenCase{"NoHandler", nullptr, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Console, DesktopViewer,
+    testing::Values(OpenCase{"Opened", "exit 0\n", true}, OpenCase{"Refused", "exit 3\n", false},
+                    OpenCase{"NoHandler", nullptr, false},
+                    // A plain desktop's handler stays as long as the viewer it started.
+                    OpenCase{"StaysWithItsViewer", "/bin/sleep 2\nexit 3\n", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ConsoleView, ViewerAskedToOpenGoesToTheDesktopInsteadOfPrinting) {
+    DesktopHandler handler("exit 3\n");
+    Console c;
+    c.view.OpenViewer();
+    EXPECT_FALSE(c.view.OpenInViewer("/r/a.pdf"));
+    EXPECT_EQ(handler.Arguments(), "/r/a.pdf|");
+    EXPECT_EQ(c.out.str(), "");
+}
 
 }  // namespace

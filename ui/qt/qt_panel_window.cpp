@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -18,10 +17,10 @@
 #include <QPushButton>
 #include <QStyleOptionButton>
 #include <QStylePainter>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include "panel/control_ids.h"
+#include "panel/desktop_viewer.h"
 #include "panel/lcd_mirror.h"
 #include "ui/qt/program_icon.h"
 
@@ -314,9 +313,9 @@ void QtPanelWindow::StartTimer(int periodMs) { timer_.start(periodMs); }
 
 void QtPanelWindow::StopTimer() { timer_.stop(); }
 
-bool QtPanelWindow::OpenInViewer(const std::string& path) {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(FromUtf8(path)));
-}
+// Not QDesktopServices: it reports only that the desktop's handler was started, not that it
+// found a viewer for the file.
+bool QtPanelWindow::OpenInViewer(const std::string& path) { return OpenWithDesktopHandler(path); }
 
 void QtPanelWindow::CloseWindow() { accept(); }
 

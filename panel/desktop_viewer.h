@@ -1,0 +1,9 @@
+#pragma once
+
+#include <string>
+
+// Hands a file to the desktop's default handler (xdg-open) and hears its answer. A handler
+// that cannot open the file says so within moments; on a plain desktop, one that found a
+// viewer stays until the viewer closes. So a handler still running after answerWithinMs
+// counts as opened, and is left to run on its own.
+bool OpenWithDesktopHandler(const std::string& path, int answerWithinMs = 2000);

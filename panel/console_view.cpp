@@ -35,6 +35,7 @@ Rgb ConsoleView::BackgroundPixel() { return kDialogFace; }
 
 MessageAnswer ConsoleView::ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon,
                                        MessageButtons buttons) {
+    stopShown_ = stopShown_ || icon == MessageIcon::Stop;
     if (caption == "ORB4" && icon == MessageIcon::Stop) {
         errorShown_ = true;
         err_ << TerminalText(text) << "\n";

@@ -23,6 +23,8 @@ public:
     void QueueFiles(const std::deque<std::string>& paths) { files_ = paths; }
     // An error box ("ORB4", stop icon) has been shown.
     bool errorShown() const { return errorShown_; }
+    // A message box with the stop icon has been shown: an error, or a check that failed.
+    bool stopShown() const { return stopShown_; }
 
     void SetCaption(int controlId, const std::string& text) override;
     std::string Caption(int controlId) const override;
@@ -58,6 +60,7 @@ private:
     bool answerYes_ = false;
     bool openViewer_ = false;
     bool errorShown_ = false;
+    bool stopShown_ = false;
     std::deque<std::string> files_;
 };
 

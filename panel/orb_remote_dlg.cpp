@@ -5,9 +5,12 @@
 #include "device/device_error.h"
 #include "panel/control_ids.h"
 #include "device/key_codes.h"
+#include "panel/download_status.h"
 #include "panel/lcd_mirror.h"
 #include "panel/report_viewing.h"
 #include "reports/system_report_pdf.h"
+#include "panel/report_check.h"
+#include "panel/snapshot.h"
 
 namespace {
 
@@ -16,6 +19,21 @@ constexpr std::uint16_t kTestStop = 0xE1;
 constexpr std::uint16_t kTestStep = 0xE2;
 constexpr std::int32_t kTestCycleDone = 99;  // a first test value above this ends a cycle
 constexpr int kReportDelayMs = 1000;
+
+constexpr int kConfirmBeepHz = 660;
+constexpr int kSnapshotBeepHz = 880;
+constexpr int kRefusalHighHz = 880;
+constexpr int kRefusalLowHz = 440;
+constexpr int kFeedbackBeepMs = 100;
+
+// What the firmware download takes away from the user while it runs.
+constexpr int kControlsDuringDownload[] = {
+    SoftKeyControl(1),      SoftKeyControl(2), SoftKeyControl(3),         SoftKeyControl(4),
+    SoftKeyControl(5),      kControlUp,        kControlDown,              kControlLongPress,
+    kControlSnapshot,       kControlFirmwareDownload, kControlSystemReportPdf, kControlTextInput,
+    kControlSend,           kControlTextInputGroup,   kControlShortReport,    kControlLampReport,
+    kControlLampTestText,
+};
 
 constexpr int kCharacterBeepHz = 1000;
 constexpr int kDeletionBeepHz = 500;
@@ -55,7 +73,9 @@ std::string BaseNameOf(const std::string& programPath) { return std::filesystem:
 
 COrbRemoteDlg::COrbRemoteDlg(UsbDriver& driver, Clock& clock, Edition edition, PanelView& view,
                              const WindowLayout& layout, const std::string& programPath)
-    : device_(driver, clock, edition), clock_(clock), view_(view), layout_(layout), programPath_(programPath) {}
+    : device_(driver, clock, edition),
+      firmwareDownload_(FirmwareLogFile(edition, FolderOf(programPath))),
+      clock_(clock), view_(view), layout_(layout), programPath_(programPath) {}
 
 void COrbRemoteDlg::OnCreate() {
     view_.StartTimer(kFirstPollMs);
@@ -83,6 +103,9 @@ const COrbRemoteDlg::Handler* COrbRemoteDlg::FindHandler(int controlId) {
         {kControlStopFirmwareTest, Frame::Full, &COrbRemoteDlg::StopFirmwareTest},
         {kControlSystemReportPdf, Frame::Full, &COrbRemoteDlg::WriteSystemReportPdf},
         {kControlViewReport, Frame::Full, [](COrbRemoteDlg& w) { ViewReports(w.view(), w.programFolder); }},
+        {kControlFirmwareDownload, Frame::Full, &COrbRemoteDlg::DownloadFirmwareButton},
+        {kControlSnapshot, Frame::Full, &COrbRemoteDlg::TakeSnapshot},
+        {kControlCheckReport, Frame::Full, &COrbRemoteDlg::CheckReport},
     };
     for (const Handler& handler : handlers) {
         if (handler.controlId == controlId) return &handler;
@@ -281,4 +304,78 @@ void COrbRemoteDlg::OnTypedTextChanged() {
         device_.KeyboardEvent(kKeyBackspace);
     }
     lastTextLength = length;
+}
+
+// ---- Firmware download, snapshots and the report check ----
+
+void COrbRemoteDlg::DownloadFirmwareButton() {
+    const bool isOrbRemote = device_.edition() == Edition::OrbRemote;
+    isDownloading = true;
+    firmwareDownload_.SetDevice(device_);
+
+    // Only a successful download ends the program. A declined or failed one gives the panel
+    // back: the poll resumes, and since the booth may have been left in its boot loader, the
+    // next poll reads its identification and sets the status and every control again.
+    struct GiveBack {
+        COrbRemoteDlg& window;
+        bool controlsTaken = false;
+        bool completed = false;
+        ~GiveBack() {
+            window.firmwareDownload_.SetProgress(nullptr);
+            if (completed) return;
+            window.isDownloading = false;
+            if (controlsTaken) window.isBootLoader = true;
+            window.view_.StartTimer(kPollPeriodMs);
+        }
+    } giveBack{*this};
+
+    view_.Beep(kConfirmBeepHz, kFeedbackBeepMs);
+    if (view_.ShowMessage("download a new firmware\r\nare you sure ?\r\nCONTINUE ?", "ORB-LB Firmware download",
+                          MessageIcon::Information, MessageButtons::YesNo) != MessageAnswer::Yes) {
+        view_.Beep(kRefusalHighHz, kFeedbackBeepMs);
+        view_.Beep(kRefusalLowHz, kFeedbackBeepMs);
+        return;
+    }
+    const std::string file = view_.ChooseOpenFile("bin Files (*.bin)|*.bin|All Files (*.*)|*.*||", "");
+    if (file.empty()) throw DeviceError("no file");
+
+    view_.ShowWaitCursor();
+    if (isOrbRemote) {
+        ClearLcd();
+        for (const int id : kControlsDuringDownload) view_.SetEnabled(id, false);
+        view_.SetCaption(kControlStatus, "ORB-LB firmware download");
+        giveBack.controlsTaken = true;
+    }
+    DownloadStatus status(view_, isOrbRemote, downloadWatcher_);
+    firmwareDownload_.SetProgress(&status);
+    firmwareDownload_.DownloadFirmware(file);
+
+    giveBack.completed = true;
+    view_.ShowMessage(isOrbRemote ? "Firmware download complete \r\nthis program will terminate"
+                                  : "Firmware download complete\r\nthis program will terminate",
+                      "ORB-LB", MessageIcon::Information, MessageButtons::Ok);
+    ReadControls();
+    view_.CloseWindow();
+}
+
+void COrbRemoteDlg::TakeSnapshot() {
+    view_.Beep(kSnapshotBeepHz, kFeedbackBeepMs);
+    // Counted before the write, so a failed snapshot still uses up its number.
+    ++snapshotCounter;
+    SaveSnapshot(lcdPicture, SnapshotFolder(device_.edition(), programFolder), clock_.Now(), snapshotCounter,
+                 device_.edition());
+}
+
+void COrbRemoteDlg::CheckReport() {
+    const std::string file = view_.ChooseOpenFile("txt Files (*.txt)|*.txt|All Files (*.*)|*.*||", "");
+    if (file.empty()) throw DeviceError("no file");
+    view_.ShowWaitCursor();
+    if (CheckReportFile(file, reportBuffer, device_.edition())) {
+        view_.Beep(kConfirmBeepHz, kFeedbackBeepMs);
+        view_.ShowMessage("file is OK", "ORB-LB", MessageIcon::Information, MessageButtons::Ok);
+    } else {
+        view_.Beep(kRefusalHighHz, kFeedbackBeepMs);
+        view_.Beep(kRefusalLowHz, kFeedbackBeepMs);
+        view_.ShowMessage("file is corrupt", "ORB-LB", MessageIcon::Stop, MessageButtons::Ok);
+    }
 }

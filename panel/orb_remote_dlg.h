@@ -9,6 +9,7 @@
 #include "device/clock.h"
 #include "device/edition.h"
 #include "device/usb_driver.h"
+#include "firmware/firmware_download.h"
 #include "panel/panel_events.h"
 #include "panel/panel_view.h"
 #include "panel/window_layout.h"
@@ -37,6 +38,9 @@ public:
     void ShowError(const std::string& text);
     void DrawLcd();
     void ClearLcd();
+
+    // Also tells watcher of each stage of a firmware download; null for none.
+    void WatchDownload(DownloadProgress* watcher) { downloadWatcher_ = watcher; }
 
     CBoothDevice& device() { return device_; }
     Clock& clock() { return clock_; }
@@ -87,10 +91,15 @@ private:
     void StartFirmwareTest();
     void StopFirmwareTest();
     void WriteSystemReportPdf();
+    void DownloadFirmwareButton();
+    void TakeSnapshot();
+    void CheckReport();
 
     void SetSoftKeyCaptions(bool longPress);
 
     CBoothDevice device_;
+    CFirmwareDownload firmwareDownload_;
+    DownloadProgress* downloadWatcher_ = nullptr;
     Clock& clock_;
     PanelView& view_;
     const WindowLayout& layout_;

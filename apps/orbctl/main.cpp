@@ -79,6 +79,7 @@ int main(int argc, char** argv) {
     AddDeviceCommands(app);
     AddReportCommands(app);
     AddPanelCommands(app);
+    AddFirmwareCommands(app);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {

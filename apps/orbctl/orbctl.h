@@ -39,3 +39,4 @@ int PressControls(OrbctlContext& context, const std::vector<std::string>& contro
 void AddDeviceCommands(CLI::App& app);
 void AddReportCommands(CLI::App& app);
 void AddPanelCommands(CLI::App& app);
+void AddFirmwareCommands(CLI::App& app);

@@ -3,9 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "apps/orbctl/console_window.h"
 #include "apps/orbctl/orbctl.h"
-#include "device/clock.h"
-#include "device/usb_driver.h"
 #include "panel/console_view.h"
 #include "panel/control_ids.h"
 #include "panel/orb_remote_dlg.h"
@@ -16,24 +15,6 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitErrorShown = 1;
 constexpr int kExitUsageOrNoBooth = 2;
-
-// The window on the terminal, after the polls a freshly opened window makes first: the
-// open attempt, then one poll that reads the booth.
-class ConsoleWindow {
-public:
-    explicit ConsoleWindow(const OrbctlContext& context)
-        : view(OrbRemoteLayout(), std::cout, std::cerr),
-          dialog(LibraryDriver(), RealClock(), context.edition, view, OrbRemoteLayout(), context.folder + "orbctl") {
-        if (context.yes) view.AnswerYes();
-        if (context.open) view.OpenViewer();
-        dialog.OnCreate();
-        dialog.OnTimer();
-        dialog.OnTimer();
-    }
-
-    ConsoleView view;
-    COrbRemoteDlg dialog;
-};
 
 bool Pressable(const ControlSpec& spec) {
     return spec.shown && (spec.kind == ControlKind::Button || spec.kind == ControlKind::CheckBox);

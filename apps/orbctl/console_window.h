@@ -1,0 +1,28 @@
+#pragma once
+
+#include <iostream>
+
+#include "apps/orbctl/orbctl.h"
+#include "device/clock.h"
+#include "device/usb_driver.h"
+#include "panel/console_view.h"
+#include "panel/orb_remote_dlg.h"
+#include "panel/window_layout.h"
+
+// The window on the terminal, after the polls a freshly opened window makes first: the
+// open attempt, then one poll that reads the booth.
+class ConsoleWindow {
+public:
+    explicit ConsoleWindow(const OrbctlContext& context)
+        : view(OrbRemoteLayout(), std::cout, std::cerr),
+          dialog(LibraryDriver(), RealClock(), context.edition, view, OrbRemoteLayout(), context.folder + "orbctl") {
+        if (context.yes) view.AnswerYes();
+        if (context.open) view.OpenViewer();
+        dialog.OnCreate();
+        dialog.OnTimer();
+        dialog.OnTimer();
+    }
+
+    ConsoleView view;
+    COrbRemoteDlg dialog;
+};

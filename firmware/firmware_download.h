@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "device/booth_device.h"
+#include "device/edition.h"
+
+// A package file may hold this much; the rest of the image buffer takes the checksum.
+constexpr std::size_t kImageBufferSize = 16'777'216;
+constexpr std::size_t kMaxPackageSize = kImageBufferSize - 4;
+
+// The parameter that goes with an image to Download and ProgNand.
+constexpr int kImageKindBootProgram = 1;
+constexpr int kImageKindFirmware = 2;
+
+// Where download attempts are logged: beside the program, or in the working folder for
+// OrbRemote21, which keeps its files there.
+std::string FirmwareLogFile(Edition edition, const std::string& programFolder);
+
+// Whether an identification read after the restart names firmware this edition accepts.
+bool IsAcceptedFirmware(Edition edition, const std::string& identification);
+
+// Told each stage of a running download, so the window and the terminal can show it.
+class DownloadProgress {
+  public:
+    virtual ~DownloadProgress() = default;
+    virtual void BootLoaderReached(const std::string& identification) = 0;
+    virtual void ChunkSent(std::uint32_t bytesSent, std::uint32_t imageLength) = 0;
+    virtual void Programming(std::uint32_t imageLength) = 0;
+    virtual void Restarting() = 0;
+    virtual void NewFirmware(const std::string& identification) = 0;
+};
+
+// What a technician wants to know about one download attempt, as far as it got.
+struct DownloadRecord {
+    std::string packageFile;
+    std::string oldIdentification;
+    std::string newIdentification;
+    std::uint32_t imageLength = 0;
+    std::uint32_t checksum = 0;
+    bool imageLoaded = false;
+};
+
+// Loads a firmware package into the booth's control board: boot loader, chunks, flash
+// programming, restart. Every failure raises DeviceError and ends the procedure; nothing
+// is undone, so a failure after the switch leaves the booth in its boot loader.
+class CFirmwareDownload {
+  public:
+    // logFile: the file each attempt is appended to; empty for none.
+    explicit CFirmwareDownload(std::string logFile);
+
+    void SetDevice(CBoothDevice& device) { device_ = &device; }
+    // Not owned; null for none.
+    void SetProgress(DownloadProgress* progress) { progress_ = progress; }
+
+    // The whole procedure; returns the booth's new identification.
+    std::string DownloadFirmware(const std::string& fileName);
+
+    std::string EnterBootLoader();
+    void LoadImage(const std::string& fileName, int imageKind);
+    void SendImage(std::uint32_t length, const std::uint8_t* image, int imageKind);
+    std::string CheckNewVersion();
+
+  private:
+    CBoothDevice& Device();
+    void AppendToLog(const std::string& outcome);
+
+    std::string logFile_;
+    CBoothDevice* device_ = nullptr;
+    DownloadProgress* progress_ = nullptr;
+    DownloadRecord record_;
+};

@@ -28,10 +28,10 @@ constexpr int kFeedbackBeepMs = 100;
 
 // What the firmware download takes away from the user while it runs.
 constexpr int kControlsDuringDownload[] = {
-    SoftKeyControl(1),      SoftKeyControl(2), SoftKeyControl(3),         SoftKeyControl(4),
-    SoftKeyControl(5),      kControlUp,        kControlDown,              kControlLongPress,
-    kControlSnapshot,       kControlFirmwareDownload, kControlSystemReportPdf, kControlTextInput,
-    kControlSend,           kControlTextInputGroup,   kControlShortReport,    kControlLampReport,
+    SoftKeyControl(1), SoftKeyControl(2),        SoftKeyControl(3),       SoftKeyControl(4),
+    SoftKeyControl(5), kControlUp,               kControlDown,            kControlLongPress,
+    kControlSnapshot,  kControlFirmwareDownload, kControlSystemReportPdf, kControlTextInput,
+    kControlSend,      kControlTextInputGroup,   kControlShortReport,     kControlLampReport,
     kControlLampTestText,
 };
 
@@ -75,7 +75,10 @@ COrbRemoteDlg::COrbRemoteDlg(UsbDriver& driver, Clock& clock, Edition edition, P
                              const WindowLayout& layout, const std::string& programPath)
     : device_(driver, clock, edition),
       firmwareDownload_(FirmwareLogFile(edition, FolderOf(programPath))),
-      clock_(clock), view_(view), layout_(layout), programPath_(programPath) {}
+      clock_(clock),
+      view_(view),
+      layout_(layout),
+      programPath_(programPath) {}
 
 void COrbRemoteDlg::OnCreate() {
     view_.StartTimer(kFirstPollMs);

@@ -44,7 +44,8 @@ std::vector<std::uint8_t> Package(bool corrupt) {
 // The window over a driver of the test's choice, with its program folder in a folder of its own.
 template <class Driver>
 struct Window {
-    explicit Window(Driver& driver) : window(driver, clock, Edition::OrbRemote, view, OrbRemoteLayout(), folder / "OrbRemote") {
+    explicit Window(Driver& driver)
+        : window(driver, clock, Edition::OrbRemote, view, OrbRemoteLayout(), folder / "OrbRemote") {
         setenv("TZ", "UTC", 1);
         tzset();
         window.OnCreate();
@@ -175,8 +176,13 @@ TEST_F(ScriptedWindow, ReportCheckShowsItsVerdict) {
         std::vector<std::pair<int, int>> beeps;
     };
     const Case cases[] = {
-        {std::string(24, 'a') + "signature:\t00BEAB7E\r\n", "file is OK", MessageIcon::Information, {{660, 100}}},
-        {std::string(24, 'b') + "signature:\t00BEAB7E\r\n", "file is corrupt", MessageIcon::Stop,
+        {std::string(24, 'a') + "signature:\t00BEAB7E\r\n",
+         "file is OK",
+         MessageIcon::Information,
+         {{660, 100}}},
+        {std::string(24, 'b') + "signature:\t00BEAB7E\r\n",
+         "file is corrupt",
+         MessageIcon::Stop,
          {{880, 100}, {440, 100}}},
     };
     for (const auto& c : cases) {

@@ -44,7 +44,7 @@ class FirmwareDownloadTest : public ::testing::Test {
     }
 
     std::string Package(std::size_t size) {
-        const std::string path = folder / "package.bin";
+        const std::string path = folder.path() + "package.bin";
         WriteFile(path, PackageBytes(size));
         return path;
     }
@@ -71,7 +71,7 @@ class FirmwareDownloadTest : public ::testing::Test {
     FakeClock clock;
     CBoothDevice device{booth, clock, Edition::OrbRemote};
     ProgressRecorder progress;
-    CFirmwareDownload download{folder / "firmware.log"};
+    CFirmwareDownload download{folder.path() + "firmware.log"};
 };
 
 std::vector<std::uint8_t> Bytes(std::initializer_list<int> values) {
@@ -181,7 +181,7 @@ TEST_F(FirmwareDownloadTest, BoothThatStaysInNormalFirmwareIsRefusedBeforeThePac
     booth.Queue(Id("ORB-LB V4.20"));
 
     // The file does not exist: reading it would fail differently.
-    EXPECT_EQ(DownloadError(folder / "missing.bin"), "bootloader not found");
+    EXPECT_EQ(DownloadError(folder.path() + "missing.bin"), "bootloader not found");
     EXPECT_EQ(Codes(booth), (std::vector<std::uint16_t>{kGetFirmwareID, kBootLoader, kGetFirmwareID}));
 }
 
@@ -256,7 +256,7 @@ TEST_F(FirmwareDownloadTest, LogKeepsEachAttemptWithItsOutcome) {
     DownloadError(file);
 
     // The fake clock stands at 2023-11-14 22:13:20 UTC and moves only with the open waits.
-    EXPECT_EQ(ReadText(folder / "firmware.log"),
+    EXPECT_EQ(ReadText(folder.path() + "firmware.log"),
               "2023-11-14 22:13:21  firmware download\n"
               "  package file:        " +
                   file +
@@ -276,7 +276,7 @@ TEST_F(FirmwareDownloadTest, LogKeepsEachAttemptWithItsOutcome) {
 }
 
 TEST_F(FirmwareDownloadTest, UnwritableLogDoesNotFailTheDownload) {
-    CFirmwareDownload unlogged((folder.path() / "no such folder" / "firmware.log").string());
+    CFirmwareDownload unlogged(folder.path() + "no such folder/firmware.log");
     unlogged.SetDevice(device);
     ScriptWholeRun(1044, 1, "ORB-LB V4.21");
     EXPECT_EQ(unlogged.DownloadFirmware(Package(100)), "ORB-LB V4.21");

@@ -24,7 +24,7 @@ class FirmwareSimTest : public ::testing::Test {
                         std::vector<std::uint8_t> header = {0x02, 0x60, 0x03, 0x10}) {
         std::vector<std::uint8_t> bytes = PackageBytes(40'000, std::move(header));
         std::copy(kNewVersion, kNewVersion + 17, bytes.begin());
-        const std::string path = folder / name;
+        const std::string path = folder.path() + name;
         WriteFile(path, bytes);
         return path;
     }
@@ -33,7 +33,7 @@ class FirmwareSimTest : public ::testing::Test {
     SimDriver driver;
     FakeClock clock;
     CBoothDevice device{driver, clock, Edition::OrbRemote};
-    CFirmwareDownload download{folder / "firmware.log"};
+    CFirmwareDownload download{folder.path() + "firmware.log"};
 };
 
 TEST_F(FirmwareSimTest, GoodPackageIsProgrammedAndTheNewIdentificationReadBack) {

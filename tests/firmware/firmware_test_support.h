@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "tests/fakes/scripted_booth.h"
-#include "tests/fakes/temp_folder.h"
+#include "tests/fakes/file_contents.h"
+#include "tests/reports/temp_folder.h"
 
 // A package of `size` bytes: a recognisable pattern, with bytes 32 to 35 set to `header`
 // where they fit.

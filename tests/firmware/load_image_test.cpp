@@ -30,7 +30,7 @@ class LoadImageTest : public ::testing::Test {
     }
 
     std::string Package(std::size_t size, std::vector<std::uint8_t> header = {0x02, 0x60, 0x03, 0x10}) {
-        const std::string path = folder / "package.bin";
+        const std::string path = folder.path() + "package.bin";
         WriteFile(path, PackageBytes(size, std::move(header)));
         return path;
     }
@@ -95,7 +95,7 @@ TEST_F(LoadImageTest, ShortPackageIsRefusedBeforeItsHeaderIsRead) {
 
 TEST_F(LoadImageTest, FileNameFailures) {
     EXPECT_EQ(Load(""), "no filename");
-    const std::string missing = folder / "missing.bin";
+    const std::string missing = folder.path() + "missing.bin";
     EXPECT_EQ(Load(missing), "could not open file: " + missing);
     EXPECT_TRUE(booth.requests.empty());
 }
@@ -103,7 +103,7 @@ TEST_F(LoadImageTest, FileNameFailures) {
 TEST_F(LoadImageTest, SizeLimitLeavesRoomForTheChecksum) {
     // Large chunks keep the recorded exchange short.
     booth.Answer(kComBufSize, BufferSize(1'000'020));
-    const std::string path = folder / "big.bin";
+    const std::string path = folder.path() + "big.bin";
 
     std::vector<std::uint8_t> bytes = PackageBytes(kMaxPackageSize);
     WriteFile(path, bytes);

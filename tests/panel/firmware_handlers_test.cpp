@@ -13,7 +13,8 @@
 #include "tests/fakes/fake_view.h"
 #include "tests/fakes/scripted_booth.h"
 #include "tests/fakes/sim_driver.h"
-#include "tests/fakes/temp_folder.h"
+#include "tests/fakes/file_contents.h"
+#include "tests/reports/temp_folder.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ std::vector<std::uint8_t> Package(bool corrupt) {
 template <class Driver>
 struct Window {
     explicit Window(Driver& driver)
-        : window(driver, clock, Edition::OrbRemote, view, OrbRemoteLayout(), folder / "OrbRemote") {
+        : window(driver, clock, Edition::OrbRemote, view, OrbRemoteLayout(), folder.path() + "OrbRemote") {
         setenv("TZ", "UTC", 1);
         tzset();
         window.OnCreate();
@@ -115,7 +116,7 @@ TEST_F(ScriptedWindow, CancelledFileDialogIsNoFile) {
 // disabled, and the next poll sets the status and the controls again.
 TEST_F(ScriptedWindow, FailedDownloadGivesThePanelBackAtTheNextPoll) {
     w.view.answers = {MessageAnswer::Yes};
-    w.view.files = {w.folder / "missing.bin"};
+    w.view.files = {w.folder.path() + "missing.bin"};
     booth.Queue({Text("ORB-LB V4.20")});
     booth.Queue({});
     booth.Queue({Text("ORB-LB Boot V1.0")});
@@ -132,7 +133,7 @@ TEST_F(ScriptedWindow, FailedDownloadGivesThePanelBackAtTheNextPoll) {
     w.window.OnCommand(kControlFirmwareDownload);
 
     ASSERT_EQ(w.view.messages.size(), 2u);
-    EXPECT_EQ(w.view.messages[1].text, "could not open file: " + (w.folder / "missing.bin"));
+    EXPECT_EQ(w.view.messages[1].text, "could not open file: " + (w.folder.path() + "missing.bin"));
     EXPECT_EQ(w.view.lcdDraws, drawsBefore + 1);  // wiped
     EXPECT_GE(w.view.keptPainted, 1);
     EXPECT_FALSE(w.window.isDownloading);
@@ -154,7 +155,7 @@ TEST_F(ScriptedWindow, SnapshotsStoreTheMirroredLcdUnderTheirCounter) {
     w.window.OnCommand(kControlSnapshot);
     w.window.OnCommand(kControlSnapshot);
 
-    const std::filesystem::path snapshots = w.folder.path() / "snapshots";
+    const std::filesystem::path snapshots = w.folder.path() + "snapshots";
     // The fake clock stands at 2023-11-14 22:13:20 UTC; the first two polls took no time.
     const std::filesystem::path first = snapshots / "snapshot 20231114 221320 0001 .bmp";
     const std::filesystem::path second = snapshots / "snapshot 20231114 221320 0002 .bmp";
@@ -188,7 +189,7 @@ TEST_F(ScriptedWindow, ReportCheckShowsItsVerdict) {
     for (const auto& c : cases) {
         w.view.messages.clear();
         w.view.beeps.clear();
-        const std::string path = w.folder / "report.txt";
+        const std::string path = w.folder.path() + "report.txt";
         WriteFile(path, std::vector<std::uint8_t>(c.content.begin(), c.content.end()));
         w.view.files = {path};
         w.window.OnCommand(kControlCheckReport);
@@ -213,11 +214,11 @@ TEST(FirmwareWindowSim, RefusedPackageThenRecovery) {
     SimDriver booth;
     Window<SimDriver> w(booth);
     ASSERT_EQ(w.view.Caption(kControlStatus), "ORB-LB is connected");
-    WriteFile(w.folder.path() / "corrupt.bin", Package(true));
-    WriteFile(w.folder.path() / "good.bin", Package(false));
+    WriteFile(w.folder.path() + "corrupt.bin", Package(true));
+    WriteFile(w.folder.path() + "good.bin", Package(false));
 
     w.view.answers = {MessageAnswer::Yes};
-    w.view.files = {w.folder / "corrupt.bin"};
+    w.view.files = {w.folder.path() + "corrupt.bin"};
     w.window.OnCommand(kControlFirmwareDownload);
     EXPECT_EQ(w.MessageTexts(), (std::vector<std::string>{kQuestion, "no ORB4 code"}));
     w.window.OnTimer();
@@ -226,14 +227,14 @@ TEST(FirmwareWindowSim, RefusedPackageThenRecovery) {
 
     w.view.messages.clear();
     w.view.answers = {MessageAnswer::Yes};
-    w.view.files = {w.folder / "good.bin"};
+    w.view.files = {w.folder.path() + "good.bin"};
     w.window.OnCommand(kControlFirmwareDownload);
     EXPECT_EQ(w.MessageTexts(), (std::vector<std::string>{kQuestion, kComplete}));
     EXPECT_TRUE(w.view.closed);
     EXPECT_TRUE(w.window.isDownloading);
     EXPECT_EQ(w.window.device().GetFirmwareID().rfind("ORB-LB FW V4.21.0", 0), 0u);
 
-    const std::string log = ReadText(w.folder.path() / "firmware.log");
+    const std::string log = ReadText(w.folder.path() + "firmware.log");
     EXPECT_NE(log.find("outcome:             failed: no ORB4 code"), std::string::npos) << log;
     EXPECT_NE(log.find("outcome:             complete"), std::string::npos) << log;
 }

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "tests/fakes/failure_of.h"
-#include "tests/fakes/temp_folder.h"
+#include "tests/fakes/file_contents.h"
+#include "tests/reports/temp_folder.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ class ReportCheckTest : public ::testing::Test {
   protected:
     // "OK", "corrupt", or the failure text.
     std::string Check(const std::string& content) {
-        const std::string path = folder / "report.txt";
+        const std::string path = folder.path() + "report.txt";
         WriteFile(path, std::vector<std::uint8_t>(content.begin(), content.end()));
         std::string verdict;
         const std::string failure = FailureOf(
@@ -90,7 +91,7 @@ TEST_F(ReportCheckTest, SizeLimitIsTheReportBuffer) {
 }
 
 TEST_F(ReportCheckTest, MissingFile) {
-    const std::string missing = folder / "missing.txt";
+    const std::string missing = folder.path() + "missing.txt";
     EXPECT_EQ(FailureOf([&] { CheckReportFile(missing, buffer, Edition::OrbRemote21); }),
               "could not open file: " + missing);
 }

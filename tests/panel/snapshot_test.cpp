@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "tests/fakes/failure_of.h"
-#include "tests/fakes/temp_folder.h"
+#include "tests/fakes/file_contents.h"
+#include "tests/reports/temp_folder.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ TEST_F(SnapshotTest, FolderDependsOnTheEdition) {
 
 TEST_F(SnapshotTest, MissingFolderIsCreatedAndSnapshotsInOneSecondKeepApart) {
     TempFolder folder;
-    const std::string snapshots = SnapshotFolder(Edition::OrbRemote, folder.path().string() + "/");
+    const std::string snapshots = SnapshotFolder(Edition::OrbRemote, folder.path());
     LcdPicture picture{};
     const std::string first = SaveSnapshot(picture, snapshots, kMoment, 1, Edition::OrbRemote);
     const std::string second = SaveSnapshot(picture, snapshots, kMoment, 2, Edition::OrbRemote);
@@ -80,8 +81,8 @@ TEST_F(SnapshotTest, MissingFolderIsCreatedAndSnapshotsInOneSecondKeepApart) {
 TEST_F(SnapshotTest, UnwritableFolderFailsWithTheFileText) {
     TempFolder folder;
     // A plain file where the folder should be: neither the folder nor the snapshot can be made.
-    WriteFile(folder.path() / "snapshots", {1});
-    const std::string snapshots = folder / "snapshots/";
+    WriteFile(folder.path() + "snapshots", {1});
+    const std::string snapshots = folder.path() + "snapshots/";
     LcdPicture picture{};
     EXPECT_EQ(FailureOf([&] { SaveSnapshot(picture, snapshots, kMoment, 1, Edition::OrbRemote); }),
               "could not open file: \r\n" + snapshots + "snapshot 20120515 143005 0001 .bmp");

@@ -12,7 +12,7 @@ constexpr Rgb kDialogFace{240, 240, 240};
 }  // namespace
 
 ConsoleView::ConsoleView(const WindowLayout& layout, std::ostream& out, std::ostream& err) : out_(out), err_(err) {
-    for (const ControlSpec& spec : layout.controls) controls_[spec.id] = {spec.caption, spec.enabled, false};
+    for (const ControlEntry& entry : layout.controls) controls_[entry.id] = {entry.caption, entry.enabled, false};
 }
 
 void ConsoleView::SetCaption(int controlId, const std::string& text) { controls_[controlId].caption = text; }

@@ -10,37 +10,37 @@ namespace {
 using enum ControlKind;
 
 constexpr std::array kOrbRemoteControls = {
-    ControlSpec{kControlF1, Button, "F1", {17, 131, 67, 17}, true, true},
-    ControlSpec{kControlF1 + 1, Button, "F2", {114, 131, 67, 17}, true, true},
-    ControlSpec{kControlF1 + 2, Button, "F3", {211, 131, 67, 17}, true, true},
-    ControlSpec{kControlF1 + 3, Button, "F4", {308, 131, 67, 17}, true, true},
-    ControlSpec{kControlF1 + 4, Button, "F5", {405, 131, 67, 17}, true, true},
-    ControlSpec{kControlUp, Button, "up", {497, 26, 67, 17}, true, true},
-    ControlSpec{kControlDown, Button, "down", {497, 57, 67, 17}, true, true},
-    ControlSpec{kControlLongPress, CheckBox, "Configuration  (hold)", {212, 162, 79, 10}, true, true},
-    ControlSpec{kControlStatus, StaticText, "ORB-LB is disconnected", {7, 7, 101, 8}, true, true},
-    ControlSpec{kControlLogo, Picture, "ORB-LB-Logo 300x52.bmp", {171, 7, 254, 118}, true, true},
-    ControlSpec{kControlSnapshot, Button, "Snapshot", {92, 284, 50, 29}, true, true},
-    ControlSpec{kControlFirmwareDownload, Button, "Firmware DownLoad", {512, 220, 46, 40}, true, true},
-    ControlSpec{kControlSystemReportPdf, Button, "System Report  (pdf)", {19, 251, 50, 29}, true, true},
-    ControlSpec{kControlSystemReportXml, Button, "System Report  (xml)", {19, 284, 50, 29}, true, true},
-    ControlSpec{kControlViewReport, Button, "View Report", {92, 251, 50, 29}, true, true},
-    ControlSpec{kControlConformanceReport, Button, "Conformance Report (pdf)", {19, 218, 50, 29}, true, true},
-    ControlSpec{kControlCopySettingsToPc, Button, "Copy Settings from ORB-LB to PC", {265, 247, 53, 30}, true, true},
-    ControlSpec{kControlCopySettingsToBooth, Button, "Copy Settings from PC to ORB-LB", {265, 282, 53, 30}, true,
+    ControlEntry{kControlF1, Button, "F1", {17, 131, 67, 17}, true, true},
+    ControlEntry{kControlF1 + 1, Button, "F2", {114, 131, 67, 17}, true, true},
+    ControlEntry{kControlF1 + 2, Button, "F3", {211, 131, 67, 17}, true, true},
+    ControlEntry{kControlF1 + 3, Button, "F4", {308, 131, 67, 17}, true, true},
+    ControlEntry{kControlF1 + 4, Button, "F5", {405, 131, 67, 17}, true, true},
+    ControlEntry{kControlUp, Button, "up", {497, 26, 67, 17}, true, true},
+    ControlEntry{kControlDown, Button, "down", {497, 57, 67, 17}, true, true},
+    ControlEntry{kControlLongPress, CheckBox, "Configuration  (hold)", {212, 162, 79, 10}, true, true},
+    ControlEntry{kControlStatus, StaticText, "ORB-LB is disconnected", {7, 7, 101, 8}, true, true},
+    ControlEntry{kControlLogo, Picture, "ORB-LB-Logo 300x52.bmp", {171, 7, 254, 118}, true, true},
+    ControlEntry{kControlSnapshot, Button, "Snapshot", {92, 284, 50, 29}, true, true},
+    ControlEntry{kControlFirmwareDownload, Button, "Firmware DownLoad", {512, 220, 46, 40}, true, true},
+    ControlEntry{kControlSystemReportPdf, Button, "System Report  (pdf)", {19, 251, 50, 29}, true, true},
+    ControlEntry{kControlSystemReportXml, Button, "System Report  (xml)", {19, 284, 50, 29}, true, true},
+    ControlEntry{kControlViewReport, Button, "View Report", {92, 251, 50, 29}, true, true},
+    ControlEntry{kControlConformanceReport, Button, "Conformance Report (pdf)", {19, 218, 50, 29}, true, true},
+    ControlEntry{kControlCopySettingsToPc, Button, "Copy Settings from ORB-LB to PC", {265, 247, 53, 30}, true, true},
+    ControlEntry{kControlCopySettingsToBooth, Button, "Copy Settings from PC to ORB-LB", {265, 282, 53, 30}, true,
                 true},
-    ControlSpec{kControlNone, GroupBox, "clone function", {257, 232, 70, 86}, true, true},
-    ControlSpec{kControlTypedText, Edit, "", {370, 197, 121, 14}, false, true},
-    ControlSpec{kControlCheckReport, Button, "check report", {288, 74, 50, 22}, false, false},
-    ControlSpec{kControlStartFirmwareTest, Button, "start firmware test", {142, 78, 68, 14}, false, false},
-    ControlSpec{kControlStopFirmwareTest, Button, "stop firmware test", {213, 79, 68, 14}, false, false},
-    ControlSpec{kControlOk, Button, "OK", {514, 281, 50, 37}, false, false},
-    ControlSpec{kControlTextInputGroup, GroupBox, "text input", {359, 267, 126, 51}, false, false},
-    ControlSpec{kControlTextInput, Edit, "", {371, 285, 98, 14}, false, false},
-    ControlSpec{kControlSend, Button, "send", {398, 304, 32, 14}, false, false},
-    ControlSpec{kControlShortReport, Button, "Short report", {89, 73, 50, 22}, false, false},
-    ControlSpec{kControlLampReport, Button, "Lamp report", {392, 73, 50, 22}, false, false},
-    ControlSpec{kControlLampTestText, Button, "get lamp test results as text", {340, 71, 50, 29}, false, false},
+    ControlEntry{kControlNone, GroupBox, "clone function", {257, 232, 70, 86}, true, true},
+    ControlEntry{kControlTypedText, Edit, "", {370, 197, 121, 14}, false, true},
+    ControlEntry{kControlCheckReport, Button, "check report", {288, 74, 50, 22}, false, false},
+    ControlEntry{kControlStartFirmwareTest, Button, "start firmware test", {142, 78, 68, 14}, false, false},
+    ControlEntry{kControlStopFirmwareTest, Button, "stop firmware test", {213, 79, 68, 14}, false, false},
+    ControlEntry{kControlOk, Button, "OK", {514, 281, 50, 37}, false, false},
+    ControlEntry{kControlTextInputGroup, GroupBox, "text input", {359, 267, 126, 51}, false, false},
+    ControlEntry{kControlTextInput, Edit, "", {371, 285, 98, 14}, false, false},
+    ControlEntry{kControlSend, Button, "send", {398, 304, 32, 14}, false, false},
+    ControlEntry{kControlShortReport, Button, "Short report", {89, 73, 50, 22}, false, false},
+    ControlEntry{kControlLampReport, Button, "Lamp report", {392, 73, 50, 22}, false, false},
+    ControlEntry{kControlLampTestText, Button, "get lamp test results as text", {340, 71, 50, 29}, false, false},
 };
 
 constexpr std::array kOrbRemotePanelControls = {
@@ -62,8 +62,8 @@ int RoundedMulDiv(int value, int numerator, int denominator) {
 
 }  // namespace
 
-const ControlSpec* WindowLayout::Find(int controlId) const {
-    const auto found = std::ranges::find(controls, controlId, &ControlSpec::id);
+const ControlEntry* WindowLayout::Find(int controlId) const {
+    const auto found = std::ranges::find(controls, controlId, &ControlEntry::id);
     return found == controls.end() ? nullptr : &*found;
 }
 

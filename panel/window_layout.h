@@ -17,7 +17,7 @@ struct DialogRect {
     bool operator==(const DialogRect&) const = default;
 };
 
-struct ControlSpec {
+struct ControlEntry {
     int id;               // kControlNone for a control nothing refers to
     ControlKind kind;
     const char* caption;  // for the picture: the bitmap's file name beside the program
@@ -42,11 +42,11 @@ struct ConnectionTable {
 struct WindowLayout {
     const char* title;
     DialogRect size;  // width and height only
-    std::span<const ControlSpec> controls;
+    std::span<const ControlEntry> controls;
     ConnectionTable connection;
     const char* aboutText;  // the one line of the About box
 
-    const ControlSpec* Find(int controlId) const;
+    const ControlEntry* Find(int controlId) const;
 };
 
 const WindowLayout& OrbRemoteLayout();

@@ -16,14 +16,14 @@ constexpr int kExitOk = 0;
 constexpr int kExitErrorShown = 1;
 constexpr int kExitUsageOrNoBooth = 2;
 
-bool Pressable(const ControlSpec& spec) {
-    return spec.shown && (spec.kind == ControlKind::Button || spec.kind == ControlKind::CheckBox);
+bool Pressable(const ControlEntry& entry) {
+    return entry.shown && (entry.kind == ControlKind::Button || entry.kind == ControlKind::CheckBox);
 }
 
 // A control named by its caption as the window shows it, or by its ID.
-const ControlSpec* FindPressable(const std::string& name) {
-    for (const ControlSpec& spec : OrbRemoteLayout().controls) {
-        if (Pressable(spec) && (name == spec.caption || name == std::to_string(spec.id))) return &spec;
+const ControlEntry* FindPressable(const std::string& name) {
+    for (const ControlEntry& entry : OrbRemoteLayout().controls) {
+        if (Pressable(entry) && (name == entry.caption || name == std::to_string(entry.id))) return &entry;
     }
     return nullptr;
 }
@@ -31,9 +31,9 @@ const ControlSpec* FindPressable(const std::string& name) {
 int Status(OrbctlContext& context) {
     ConsoleWindow window(context);
     std::cout << window.view.Caption(kControlStatus) << "\n";
-    for (const ControlSpec& spec : OrbRemoteLayout().controls) {
-        if (Pressable(spec) && window.view.IsEnabled(spec.id)) {
-            std::cout << spec.id << " " << window.view.Caption(spec.id) << "\n";
+    for (const ControlEntry& entry : OrbRemoteLayout().controls) {
+        if (Pressable(entry) && window.view.IsEnabled(entry.id)) {
+            std::cout << entry.id << " " << window.view.Caption(entry.id) << "\n";
         }
     }
     return window.dialog.isConnected ? kExitOk : kExitUsageOrNoBooth;
@@ -46,14 +46,14 @@ int PressControls(OrbctlContext& context, const std::vector<std::string>& contro
     ConsoleWindow window(context);
     window.view.QueueFiles({files.begin(), files.end()});
     for (const std::string& name : controls) {
-        const ControlSpec& spec = *FindPressable(name);
-        if (!window.view.IsEnabled(spec.id)) {
-            std::cerr << spec.caption << " is disabled: " << window.view.Caption(kControlStatus) << "\n";
+        const ControlEntry& entry = *FindPressable(name);
+        if (!window.view.IsEnabled(entry.id)) {
+            std::cerr << entry.caption << " is disabled: " << window.view.Caption(kControlStatus) << "\n";
             return kExitUsageOrNoBooth;
         }
         // A click ticks or unticks a check box before its handler runs.
-        if (spec.kind == ControlKind::CheckBox) window.view.SetChecked(spec.id, !window.view.IsChecked(spec.id));
-        window.dialog.OnCommand(spec.id);
+        if (entry.kind == ControlKind::CheckBox) window.view.SetChecked(entry.id, !window.view.IsChecked(entry.id));
+        window.dialog.OnCommand(entry.id);
         if (window.view.errorShown()) return kExitErrorShown;
     }
     return kExitOk;

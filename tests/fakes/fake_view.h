@@ -31,7 +31,7 @@ public:
     };
 
     explicit FakeView(const WindowLayout& layout) {
-        for (const ControlSpec& spec : layout.controls) controls[spec.id] = {spec.caption, spec.enabled, false};
+        for (const ControlEntry& entry : layout.controls) controls[entry.id] = {entry.caption, entry.enabled, false};
     }
 
     // Creates the window, lets whileOpen act on it, and closes it.

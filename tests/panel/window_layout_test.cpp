@@ -22,9 +22,9 @@ TEST(DialogUnits, ConvertAsDialogTemplatesDo) {
 TEST(OrbRemoteLayout, ConnectionTableNamesOnlyControlsOfTheWindow) {
     const WindowLayout& layout = OrbRemoteLayout();
     std::set<int> ids;
-    for (const ControlSpec& spec : layout.controls) {
-        if (spec.id != kControlNone) {
-            EXPECT_TRUE(ids.insert(spec.id).second) << "twice: " << spec.id;
+    for (const ControlEntry& entry : layout.controls) {
+        if (entry.id != kControlNone) {
+            EXPECT_TRUE(ids.insert(entry.id).second) << "twice: " << entry.id;
         }
     }
     const ConnectionTable& table = layout.connection;

@@ -29,16 +29,16 @@ TEST(QtPanelWindow, EveryControlSitsAtItsConvertedRectangle) {
     EXPECT_EQ(window.size(), ToQRect(units.ToPixels(OrbRemoteLayout().size)).size());
     EXPECT_EQ(window.minimumSize(), window.maximumSize()) << "not resizable";
     EXPECT_EQ(window.windowTitle().toStdString(), OrbRemoteLayout().title);
-    for (const ControlSpec& spec : OrbRemoteLayout().controls) {
-        if (spec.id == kControlNone) continue;
-        SCOPED_TRACE(spec.id);
-        const QWidget* control = window.control(spec.id);
+    for (const ControlEntry& entry : OrbRemoteLayout().controls) {
+        if (entry.id == kControlNone) continue;
+        SCOPED_TRACE(entry.id);
+        const QWidget* control = window.control(entry.id);
         ASSERT_NE(control, nullptr);
-        EXPECT_EQ(control->geometry(), ToQRect(units.ToPixels(spec.rect)));
-        EXPECT_EQ(control->isHidden(), !spec.shown);
-        EXPECT_EQ(control->isEnabled(), spec.enabled);
-        if (spec.kind != ControlKind::Picture) {
-            EXPECT_EQ(window.Caption(spec.id), spec.caption);
+        EXPECT_EQ(control->geometry(), ToQRect(units.ToPixels(entry.rect)));
+        EXPECT_EQ(control->isHidden(), !entry.shown);
+        EXPECT_EQ(control->isEnabled(), entry.enabled);
+        if (entry.kind != ControlKind::Picture) {
+            EXPECT_EQ(window.Caption(entry.id), entry.caption);
         }
     }
 }

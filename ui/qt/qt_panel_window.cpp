@@ -121,12 +121,12 @@ QtPanelWindow::QtPanelWindow(const WindowLayout& layout, const std::string& prog
     const DialogRect size = units_.ToPixels(layout.size);
     setFixedSize(size.width, size.height);
 
-    for (const ControlSpec& spec : layout.controls) {
-        QWidget* widget = MakeControl(spec, programFolder);
-        widget->setGeometry(ToQRect(units_.ToPixels(spec.rect)));
-        widget->setEnabled(spec.enabled);
-        widget->setVisible(spec.shown);
-        if (spec.id != kControlNone) controls_[spec.id] = widget;
+    for (const ControlEntry& entry : layout.controls) {
+        QWidget* widget = MakeControl(entry, programFolder);
+        widget->setGeometry(ToQRect(units_.ToPixels(entry.rect)));
+        widget->setEnabled(entry.enabled);
+        widget->setVisible(entry.shown);
+        if (entry.id != kControlNone) controls_[entry.id] = widget;
     }
     lcd_ = new LcdSurface(this);
 
@@ -140,10 +140,10 @@ QtPanelWindow::QtPanelWindow(const WindowLayout& layout, const std::string& prog
     });
 }
 
-QWidget* QtPanelWindow::MakeControl(const ControlSpec& spec, const std::string& programFolder) {
-    const QString caption = FromUtf8(spec.caption);
-    const int id = spec.id;
-    switch (spec.kind) {
+QWidget* QtPanelWindow::MakeControl(const ControlEntry& entry, const std::string& programFolder) {
+    const QString caption = FromUtf8(entry.caption);
+    const int id = entry.id;
+    switch (entry.kind) {
         case ControlKind::Button: {
             auto* button = new PanelButton(caption, this);
             button->setAutoDefault(false);

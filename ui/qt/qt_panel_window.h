@@ -55,7 +55,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    QWidget* MakeControl(const ControlSpec& spec, const std::string& programFolder);
+    QWidget* MakeControl(const ControlEntry& entry, const std::string& programFolder);
     void Command(int controlId);
     // A control whose look changes after the LCD was drawn over it paints itself on top, as
     // it would on a screen where the LCD is drawn straight into the window.

@@ -9,20 +9,10 @@
 #include "device/device_error.h"
 #include "device/text_format.h"
 #include "firmware/checksum.h"
+#include "firmware/package_layout.h"
 
 namespace {
 
-constexpr std::size_t kHeaderEnd = 36;
-constexpr std::size_t kSignatureOffset = 32;
-constexpr std::uint16_t kPackageSignature = 0x6002;
-constexpr std::size_t kTargetOffset = 34;
-constexpr int kFirstTarget = 1;
-constexpr int kLastTarget = 6;
-constexpr std::size_t kKindOffset = 35;
-constexpr std::uint8_t kFirmwareImageCode = 0x10;
-
-// The booth's buffer holds the request's own fields besides the chunk.
-constexpr std::int32_t kChunkOverhead = 20;
 // Code, image kind, offset and count in front of the chunk's bytes in our request buffer.
 constexpr std::int32_t kDownloadRequestHeader = 2 + 1 + 4 + 4;
 
@@ -79,7 +69,7 @@ std::string CFirmwareDownload::DownloadFirmware(const std::string& fileName) {
     std::string identification;
     try {
         EnterBootLoader();
-        LoadImage(fileName, kImageKindFirmware);
+        LoadImage(fileName, package::kFirmwareImageKind);
         identification = CheckNewVersion();
     } catch (const DeviceError& error) {
         // Logged and passed on unchanged: the handler frame shows it.
@@ -119,20 +109,20 @@ void CFirmwareDownload::LoadImage(const std::string& fileName, int imageKind) {
     }
 
     std::size_t length = fileLength;
-    if (imageKind == kImageKindBootProgram || imageKind == kImageKindFirmware) {
+    if (imageKind == package::kBootImageKind || imageKind == package::kFirmwareImageKind) {
         length = AppendChecksum(image.get(), fileLength, record_.checksum);
         record_.imageLength = static_cast<std::uint32_t>(length);
         record_.imageLoaded = true;
     }
 
-    if (fileLength < kHeaderEnd) throw DeviceError("no ORB4 code");
-    const auto signature =
-        static_cast<std::uint16_t>(image[kSignatureOffset] | image[kSignatureOffset + 1] << 8);
-    if (signature != kPackageSignature) throw DeviceError("no ORB4 code");
-    if (image[kTargetOffset] < kFirstTarget || image[kTargetOffset] > kLastTarget) {
+    if (fileLength < package::kHeaderEnd || package::Signature(image.get()) != package::kSignature) {
+        throw DeviceError("no ORB4 code");
+    }
+    if (!package::IsControlBoardTarget(image[package::kTargetOffset])) {
         throw DeviceError("no code for control board");
     }
-    if (imageKind == kImageKindFirmware && image[kKindOffset] != kFirmwareImageCode) {
+    if (imageKind == package::kFirmwareImageKind &&
+        image[package::kImageCodeOffset] != package::kFirmwareImageCode) {
         throw DeviceError("no ORB4 firmware");
     }
 
@@ -142,7 +132,7 @@ void CFirmwareDownload::LoadImage(const std::string& fileName, int imageKind) {
 void CFirmwareDownload::SendImage(std::uint32_t length, const std::uint8_t* image, int imageKind) {
     CBoothDevice& device = Device();
     const std::int32_t bufferSize = device.comBufSize();
-    const std::int32_t chunkSize = bufferSize - kChunkOverhead;
+    const std::int32_t chunkSize = bufferSize - package::kChunkOverhead;
     // A booth that reports nonsense would otherwise send empty chunks forever or overrun the
     // request buffer.
     if (chunkSize < 1 || chunkSize > CUsbCommand::kBufferSize - kDownloadRequestHeader) {

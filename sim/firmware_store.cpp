@@ -6,19 +6,14 @@
 #include <ctime>
 
 #include "firmware/checksum.h"
+#include "firmware/package_layout.h"
 #include "sim/booth_protocol.h"
 
 namespace {
 
-constexpr std::uint32_t kChunkOverhead = 20;
-constexpr std::size_t kHeaderSize = 36;
-constexpr std::size_t kChecksumSize = 4;
+using namespace package;
+
 constexpr std::size_t kVersionLength = 17;
-constexpr std::uint16_t kPackageSignature = 0x6002;
-constexpr std::uint8_t kFirmwareImageCode = 0x10;
-constexpr std::uint8_t kBootImageCode = 0x01;
-constexpr int kBootImageKind = 1;
-constexpr int kFirmwareImageKind = 2;
 
 std::uint32_t LittleEndian32(const std::uint8_t* bytes) {
     return static_cast<std::uint32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16) | static_cast<std::uint32_t>(bytes[3]) << 24;
@@ -44,7 +39,7 @@ void FirmwareStore::Restart() {
 std::uint16_t FirmwareStore::Download(int imageKind, std::uint32_t offset, const std::vector<std::uint8_t>& bytes) {
     if (bytes.empty()) return booth::kErrorZeroSize;
     if (imageKind != kBootImageKind && imageKind != kFirmwareImageKind) return booth::kParamOutOfRange;
-    if (bytes.size() > kComBufSize - kChunkOverhead) return booth::kParamOutOfRange;
+    if (bytes.size() > static_cast<std::size_t>(kComBufSize - kChunkOverhead)) return booth::kParamOutOfRange;
     if (offset == 0) {
         image_.clear();
         imageKind_ = imageKind;
@@ -60,12 +55,10 @@ std::uint16_t FirmwareStore::ProgNand(int imageKind, std::uint32_t length) {
     if (image_.empty() || length == 0) return booth::kErrorZeroSize;
     if (imageKind != imageKind_) return booth::kParamOutOfRange;
     if (length != image_.size()) return booth::kNotAllRead;
-    if (length < kHeaderSize + kChecksumSize) return booth::kParamOutOfRange;
-    const std::uint16_t signature = static_cast<std::uint16_t>(image_[32] | image_[33] << 8);
-    const std::uint8_t target = image_[34];
-    const std::uint8_t kindCode = image_[35];
-    const std::uint8_t wantedKind = imageKind == kFirmwareImageKind ? kFirmwareImageCode : kBootImageCode;
-    if (signature != kPackageSignature || target < 1 || target > 6 || kindCode != wantedKind) {
+    if (length < kHeaderEnd + kChecksumSize) return booth::kParamOutOfRange;
+    const std::uint8_t wantedCode = imageKind == kFirmwareImageKind ? kFirmwareImageCode : kBootImageCode;
+    if (Signature(image_.data()) != kSignature || !IsControlBoardTarget(image_[kTargetOffset]) ||
+        image_[kImageCodeOffset] != wantedCode) {
         return booth::kParamOutOfRange;
     }
     const std::size_t dataLength = length - kChecksumSize;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "firmware/firmware_download.h"
+#include "firmware/package_layout.h"
 #include "tests/fakes/failure_of.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/firmware/firmware_test_support.h"
@@ -25,7 +26,7 @@ class LoadImageTest : public ::testing::Test {
         download.SetDevice(device);
     }
 
-    std::string Load(const std::string& file, int imageKind = kImageKindFirmware) {
+    std::string Load(const std::string& file, int imageKind = package::kFirmwareImageKind) {
         return FailureOf([&] { download.LoadImage(file, imageKind); });
     }
 
@@ -69,9 +70,9 @@ TEST_F(LoadImageTest, HeaderChecksComeInOrder) {
 
 TEST_F(LoadImageTest, BootProgramImagePassesOnlyAsKindOne) {
     const std::string file = Package(100, {0x02, 0x60, 0x03, 0x01});
-    EXPECT_EQ(Load(file, kImageKindBootProgram), kPasses);
+    EXPECT_EQ(Load(file, package::kBootImageKind), kPasses);
     ASSERT_EQ(booth.requests.size(), 3u);
-    EXPECT_EQ(booth.requests[1].bytes[2], kImageKindBootProgram);
+    EXPECT_EQ(booth.requests[1].bytes[2], package::kBootImageKind);
     EXPECT_EQ(booth.requests[2].bytes, (std::vector<std::uint8_t>{0x77, 0x13, 0x01, 0x00, 0x00, 0x00, 0x68}));
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <stdlib.h>
 
 #include <fstream>
@@ -104,6 +106,9 @@ struct OpenCase {
     const char* script;  // null: no handler on PATH
     bool opened;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const OpenCase& c, std::ostream* os) { *os << c.name; }
 
 class DesktopViewer : public testing::TestWithParam<OpenCase> {};
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "panel/lcd_mirror.h"
 #include "tests/panel/panel_fixture.h"
 
@@ -12,6 +14,9 @@ struct KeyCase {
     int control;
     std::uint16_t code;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 
 class KeyButtons : public ::testing::TestWithParam<KeyCase> {};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <set>
 
 #include "device/device_error.h"
@@ -37,6 +39,9 @@ struct StateCase {
     const char* statusText;
     Ids enabled;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const StateCase& c, std::ostream* os) { *os << c.name; }
 
 class ConnectionStates : public ::testing::TestWithParam<StateCase> {};
 

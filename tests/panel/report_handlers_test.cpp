@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -104,6 +106,9 @@ struct ViewCase {
     std::vector<std::string> viewed;
     std::vector<std::string> errors;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const ViewCase& c, std::ostream* os) { *os << c.name; }
 
 class ViewReportButton : public testing::TestWithParam<ViewCase> {};
 

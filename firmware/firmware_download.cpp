@@ -56,6 +56,8 @@ bool IsAcceptedFirmware(Edition edition, const std::string& identification) {
            (Contains(identification, "Zezevi") || Contains(identification, "TX500"));
 }
 
+bool IsBootLoader(const std::string& identification) { return Contains(identification, "Boot"); }
+
 CFirmwareDownload::CFirmwareDownload(std::string logFile) : logFile_(std::move(logFile)) {}
 
 CBoothDevice& CFirmwareDownload::Device() {
@@ -85,12 +87,12 @@ std::string CFirmwareDownload::EnterBootLoader() {
     device.OpenWithRetry();
     std::string identification = device.GetFirmwareID();
     record_.oldIdentification = identification;
-    if (!Contains(identification, "Boot")) {
+    if (!IsBootLoader(identification)) {
         device.BootLoader();
         device.OpenWithRetry();
     }
     identification = device.GetFirmwareID();
-    if (!Contains(identification, "Boot")) throw DeviceError("bootloader not found");
+    if (!IsBootLoader(identification)) throw DeviceError("bootloader not found");
     if (progress_) progress_->BootLoaderReached(identification);
     return identification;
 }

@@ -18,6 +18,8 @@ std::string FirmwareLogFile(Edition edition, const std::string& programFolder);
 
 // Whether an identification read after the restart names firmware this edition accepts.
 bool IsAcceptedFirmware(Edition edition, const std::string& identification);
+// The booth runs its boot loader: "Boot" anywhere in its identification, case as written.
+bool IsBootLoader(const std::string& identification);
 
 // Told each stage of a running download, so the window and the terminal can show it.
 class DownloadProgress {

@@ -184,7 +184,7 @@ void COrbRemoteDlg::PollStep() {
         return;
     }
     const std::string id = device_.GetFirmwareID();
-    if (id.find("Boot") == std::string::npos) {
+    if (!IsBootLoader(id)) {
         device_.GetLcdPicture(lcdPicture);
         DrawLcd();
         if (isFirmwareTest) FirmwareTestStep();

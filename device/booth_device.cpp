@@ -170,8 +170,8 @@ namespace {
 // instead of a failure. OrbRemote21's transport has no name for that status, so there
 // the slot stays a failure.
 template <class Record, class Parse>
-bool ReadOptionalRecord(CBoothDevice& device, const char* failureText, std::uint16_t code, int index,
-                        Record& record, Parse parse) {
+bool ReadOptionalRecord(CBoothDevice& device, const char* failureText, std::uint16_t code, int index, Record& record,
+                        Parse parse) {
     try {
         device.StartRequest(code);
         device.PutByte(static_cast<unsigned>(index));

@@ -10,8 +10,8 @@
 
 constexpr int kLcdWidth = 240;
 constexpr int kLcdHeight = 64;
-constexpr int kLcdDataSize = kLcdWidth * kLcdHeight / 8;       // 1920: one bit a pixel
-constexpr int kLcdPictureSize = kLcdWidth * kLcdHeight * 3;    // 46,080: red, green, blue
+constexpr int kLcdDataSize = kLcdWidth * kLcdHeight / 8;     // 1920: one bit a pixel
+constexpr int kLcdPictureSize = kLcdWidth * kLcdHeight * 3;  // 46,080: red, green, blue
 using LcdPicture = std::array<std::uint8_t, kLcdPictureSize>;
 
 constexpr int kSettingsBlockSize = 256;

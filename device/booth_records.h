@@ -33,13 +33,13 @@ struct TungstenLampProperty {
 
 struct LampTestResults {
     static constexpr int kSize = 356;
-    std::int32_t testTime = 0;         // seconds since 1970 UTC
+    std::int32_t testTime = 0;  // seconds since 1970 UTC
     std::int32_t serialNumber = 0;
     std::int32_t calibrationTime = 0;  // seconds since 1970 UTC
     std::int32_t powerModuleSerial = 0;
     std::uint8_t attenuatorIndex = 0;
     std::uint8_t filterIndex = 0;
-    std::uint16_t lineVoltage = 0;     // volts, with the DL lamp on
+    std::uint16_t lineVoltage = 0;  // volts, with the DL lamp on
     std::array<float, kLampGroups> operatingHours{};
     std::array<std::int32_t, kLampGroups> operatingCycles{};
     std::array<std::array<DimmerReading, kDimSteps>, kFlLamps> dimmerCharacteristic{};
@@ -137,7 +137,7 @@ struct SensorValues {
     float relativeRear = 0;            // percent
     float brightnessFront = 0;         // lux; microwatts per square centimetre for FL-UV
     float brightnessRear = 0;
-    float power = 0;                   // watts
+    float power = 0;  // watts
 };
 
 struct PmCalibData {

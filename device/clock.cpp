@@ -3,9 +3,7 @@
 #include <chrono>
 #include <thread>
 
-void SystemClock::Sleep(int milliseconds) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
+void SystemClock::Sleep(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 std::time_t SystemClock::Now() { return std::time(nullptr); }
 

@@ -69,7 +69,6 @@ void CDataFile::WriteLine(const std::string& text, bool addLineEnd) {
     if (!isOpen_) return;
     const std::string line = addLineEnd ? text + "\r\n" : text;
     const bool written = std::fseek(file_, 0, SEEK_END) == 0 &&
-                         std::fwrite(line.data(), 1, line.size(), file_) == line.size() &&
-                         std::fflush(file_) == 0;
+                         std::fwrite(line.data(), 1, line.size(), file_) == line.size() && std::fflush(file_) == 0;
     if (!written) throw DeviceError("could not write file: " + name_);
 }

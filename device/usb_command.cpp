@@ -1,7 +1,7 @@
 #include "device/usb_command.h"
 
-#include <bit>
 #include <algorithm>
+#include <bit>
 #include <vector>
 
 #include "device/device_error.h"
@@ -19,20 +19,31 @@ int OpenTries(Edition edition) { return edition == Edition::OrbRemote21 ? 20 : 3
 
 std::string StatusText(Edition edition, std::uint16_t status, std::uint16_t code) {
     switch (status) {
-        case 0x3302: return "UNKNOWN_CMD";
-        case 0x3303: return "NOT_ALL_READ";
-        case 0x3305: return "PARAM_OUT_OF_RANGE";
-        case 0x3319: return "UNDEFINED (not mapped)";
-        case 0x331F: return "RECOVER_USB";
-        case 0x3320: return "ERROR_PWR_MODULE_COM";
-        case 0x3328: return "ERROR_CRC32";
-        case 0x3329: return "ERROR_DATA_FLASH";
-        case 0x332A: return "ERROR_ZERO_SIZE";
-        case 0x332B: return "ERROR_NO_ACCESS";
+        case 0x3302:
+            return "UNKNOWN_CMD";
+        case 0x3303:
+            return "NOT_ALL_READ";
+        case 0x3305:
+            return "PARAM_OUT_OF_RANGE";
+        case 0x3319:
+            return "UNDEFINED (not mapped)";
+        case 0x331F:
+            return "RECOVER_USB";
+        case 0x3320:
+            return "ERROR_PWR_MODULE_COM";
+        case 0x3328:
+            return "ERROR_CRC32";
+        case 0x3329:
+            return "ERROR_DATA_FLASH";
+        case 0x332A:
+            return "ERROR_ZERO_SIZE";
+        case 0x332B:
+            return "ERROR_NO_ACCESS";
         case 0x332F:
             if (edition == Edition::OrbRemote) return "NO_DATA";
             break;
-        default: break;
+        default:
+            break;
     }
     return Format("ERR: 0x%x  CMD: 0x%x", status, code);
 }

@@ -6,8 +6,8 @@ class UsbDriver {
 public:
     virtual ~UsbDriver() = default;
     virtual int Open(short device) = 0;
-    virtual bool UsbCmdType1(unsigned char* request, int requestLength, unsigned char* answer,
-                             int& answerLength, int timeout) = 0;
+    virtual bool UsbCmdType1(unsigned char* request, int requestLength, unsigned char* answer, int& answerLength,
+                             int timeout) = 0;
     virtual bool Measure(bool a, bool b, bool c, short d, int e, int f, int* values) = 0;
 };
 

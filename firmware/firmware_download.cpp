@@ -52,8 +52,7 @@ std::string FirmwareLogFile(Edition edition, const std::string& programFolder) {
 
 bool IsAcceptedFirmware(Edition edition, const std::string& identification) {
     if (Contains(identification, "ORB")) return true;
-    return edition == Edition::OrbRemote21 &&
-           (Contains(identification, "Zezevi") || Contains(identification, "TX500"));
+    return edition == Edition::OrbRemote21 && (Contains(identification, "Zezevi") || Contains(identification, "TX500"));
 }
 
 bool IsBootLoader(const std::string& identification) { return Contains(identification, "Boot"); }
@@ -123,8 +122,7 @@ void CFirmwareDownload::LoadImage(const std::string& fileName, int imageKind) {
     if (!package::IsControlBoardTarget(image[package::kTargetOffset])) {
         throw DeviceError("no code for control board");
     }
-    if (imageKind == package::kFirmwareImageKind &&
-        image[package::kImageCodeOffset] != package::kFirmwareImageCode) {
+    if (imageKind == package::kFirmwareImageKind && image[package::kImageCodeOffset] != package::kFirmwareImageCode) {
         throw DeviceError("no ORB4 firmware");
     }
 
@@ -171,13 +169,11 @@ void CFirmwareDownload::AppendToLog(const std::string& outcome) {
     if (!log) return;
     log << LocalTime(device_->clock().Now()) << "  firmware download\n";
     log << "  package file:        " << record_.packageFile << "\n";
-    if (!record_.oldIdentification.empty())
-        log << "  old identification:  " << record_.oldIdentification << "\n";
+    if (!record_.oldIdentification.empty()) log << "  old identification:  " << record_.oldIdentification << "\n";
     if (record_.imageLoaded) {
-        log << "  image:               "
-            << Format("%u bytes, checksum 0x%08X", record_.imageLength, record_.checksum) << "\n";
+        log << "  image:               " << Format("%u bytes, checksum 0x%08X", record_.imageLength, record_.checksum)
+            << "\n";
     }
-    if (!record_.newIdentification.empty())
-        log << "  new identification:  " << record_.newIdentification << "\n";
+    if (!record_.newIdentification.empty()) log << "  new identification:  " << record_.newIdentification << "\n";
     log << "  outcome:             " << outcome << "\n";
 }

@@ -23,7 +23,7 @@ bool IsBootLoader(const std::string& identification);
 
 // Told each stage of a running download, so the window and the terminal can show it.
 class DownloadProgress {
-  public:
+public:
     virtual ~DownloadProgress() = default;
     virtual void BootLoaderReached(const std::string& identification) = 0;
     virtual void ChunkSent(std::uint32_t bytesSent, std::uint32_t imageLength) = 0;
@@ -46,7 +46,7 @@ struct DownloadRecord {
 // programming, restart. Every failure raises DeviceError and ends the procedure; nothing
 // is undone, so a failure after the switch leaves the booth in its boot loader.
 class CFirmwareDownload {
-  public:
+public:
     // logFile: the file each attempt is appended to; empty for none.
     explicit CFirmwareDownload(std::string logFile);
 
@@ -62,7 +62,7 @@ class CFirmwareDownload {
     void SendImage(std::uint32_t length, const std::uint8_t* image, int imageKind);
     std::string CheckNewVersion();
 
-  private:
+private:
     CBoothDevice& Device();
     void AppendToLog(const std::string& outcome);
 

@@ -9,7 +9,7 @@
 // showStages is set, and the window is kept painted between exchanges. Every stage is
 // passed on to the watcher, when there is one.
 class DownloadStatus : public DownloadProgress {
-  public:
+public:
     DownloadStatus(PanelView& view, bool showStages, DownloadProgress* watcher);
 
     void BootLoaderReached(const std::string& identification) override;
@@ -18,7 +18,7 @@ class DownloadStatus : public DownloadProgress {
     void Restarting() override;
     void NewFirmware(const std::string& identification) override;
 
-  private:
+private:
     void Show(const std::string& text);
 
     PanelView& view_;

@@ -3,14 +3,14 @@
 #include <filesystem>
 
 #include "device/device_error.h"
-#include "panel/control_ids.h"
 #include "device/key_codes.h"
+#include "panel/control_ids.h"
 #include "panel/download_status.h"
 #include "panel/lcd_mirror.h"
-#include "panel/report_viewing.h"
-#include "reports/system_report_pdf.h"
 #include "panel/report_check.h"
+#include "panel/report_viewing.h"
 #include "panel/snapshot.h"
+#include "reports/system_report_pdf.h"
 
 namespace {
 
@@ -28,10 +28,22 @@ constexpr int kFeedbackBeepMs = 100;
 
 // What the firmware download takes away from the user while it runs.
 constexpr int kControlsDuringDownload[] = {
-    SoftKeyControl(1), SoftKeyControl(2),        SoftKeyControl(3),       SoftKeyControl(4),
-    SoftKeyControl(5), kControlUp,               kControlDown,            kControlLongPress,
-    kControlSnapshot,  kControlFirmwareDownload, kControlSystemReportPdf, kControlTextInput,
-    kControlSend,      kControlTextInputGroup,   kControlShortReport,     kControlLampReport,
+    SoftKeyControl(1),
+    SoftKeyControl(2),
+    SoftKeyControl(3),
+    SoftKeyControl(4),
+    SoftKeyControl(5),
+    kControlUp,
+    kControlDown,
+    kControlLongPress,
+    kControlSnapshot,
+    kControlFirmwareDownload,
+    kControlSystemReportPdf,
+    kControlTextInput,
+    kControlSend,
+    kControlTextInputGroup,
+    kControlShortReport,
+    kControlLampReport,
     kControlLampTestText,
 };
 
@@ -260,8 +272,7 @@ void COrbRemoteDlg::WriteSystemReportPdf() {
     const std::string path = SaveSystemReportPdf(device_, programFolder);
     // The firmware test writes a report at every cycle's end, unattended.
     if (isFirmwareTest) return;
-    view_.ShowMessage("results stored in file:\r\n\r\n" + path, "ORB-LB", MessageIcon::Information,
-                      MessageButtons::Ok);
+    view_.ShowMessage("results stored in file:\r\n\r\n" + path, "ORB-LB", MessageIcon::Information, MessageButtons::Ok);
     ShowReportFile(view_, path);
 }
 

@@ -12,13 +12,13 @@ constexpr std::uint16_t kPlanes = 1;
 constexpr std::uint16_t kBitsPerPixel = 24;
 
 class LittleEndianWriter {
-  public:
+public:
     explicit LittleEndianWriter(std::vector<std::uint8_t>& out) : out_(out) {}
     void Bytes(const char* text, int count) { out_.insert(out_.end(), text, text + count); }
     void Word(std::uint16_t value) { Put(value, 2); }
     void Long(std::uint32_t value) { Put(value, 4); }
 
-  private:
+private:
     void Put(std::uint32_t value, int count) {
         for (int i = 0; i < count; ++i) out_.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
     }

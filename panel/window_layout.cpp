@@ -27,8 +27,8 @@ constexpr std::array kOrbRemoteControls = {
     ControlEntry{kControlViewReport, Button, "View Report", {92, 251, 50, 29}, true, true},
     ControlEntry{kControlConformanceReport, Button, "Conformance Report (pdf)", {19, 218, 50, 29}, true, true},
     ControlEntry{kControlCopySettingsToPc, Button, "Copy Settings from ORB-LB to PC", {265, 247, 53, 30}, true, true},
-    ControlEntry{kControlCopySettingsToBooth, Button, "Copy Settings from PC to ORB-LB", {265, 282, 53, 30}, true,
-                true},
+    ControlEntry{
+        kControlCopySettingsToBooth, Button, "Copy Settings from PC to ORB-LB", {265, 282, 53, 30}, true, true},
     ControlEntry{kControlNone, GroupBox, "clone function", {257, 232, 70, 86}, true, true},
     ControlEntry{kControlTypedText, Edit, "", {370, 197, 121, 14}, false, true},
     ControlEntry{kControlCheckReport, Button, "check report", {288, 74, 50, 22}, false, false},
@@ -44,11 +44,26 @@ constexpr std::array kOrbRemoteControls = {
 };
 
 constexpr std::array kOrbRemotePanelControls = {
-    kControlF1,          kControlF1 + 1,      kControlF1 + 2,         kControlF1 + 3,
-    kControlF1 + 4,      kControlUp,          kControlDown,           kControlLongPress,
-    kControlTextInput,   kControlSend,        kControlTextInputGroup, kControlSnapshot,
-    kControlShortReport, kControlLampReport,  kControlCheckReport,    kControlLampTestText,
-    kControlSystemReportPdf, kControlSystemReportXml, kControlConformanceReport, kControlCopySettingsToPc,
+    kControlF1,
+    kControlF1 + 1,
+    kControlF1 + 2,
+    kControlF1 + 3,
+    kControlF1 + 4,
+    kControlUp,
+    kControlDown,
+    kControlLongPress,
+    kControlTextInput,
+    kControlSend,
+    kControlTextInputGroup,
+    kControlSnapshot,
+    kControlShortReport,
+    kControlLampReport,
+    kControlCheckReport,
+    kControlLampTestText,
+    kControlSystemReportPdf,
+    kControlSystemReportXml,
+    kControlConformanceReport,
+    kControlCopySettingsToPc,
     kControlCopySettingsToBooth,
 };
 constexpr std::array kOrbRemoteFirmwareControls = {kControlFirmwareDownload};

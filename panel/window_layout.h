@@ -18,7 +18,7 @@ struct DialogRect {
 };
 
 struct ControlEntry {
-    int id;               // kControlNone for a control nothing refers to
+    int id;  // kControlNone for a control nothing refers to
     ControlKind kind;
     const char* caption;  // for the picture: the bitmap's file name beside the program
     DialogRect rect;

@@ -17,18 +17,18 @@ inline constexpr std::array<const char*, 3> FilterNames = {"D50", "D65", "D75"};
 inline constexpr std::array<const char*, 5> AttenuatorLevels = {"100%", "75%", "50%", "25%", "12.5%"};
 
 // By month, 0 for January. The booth's own reports have always printed January short.
-inline constexpr std::array<const char*, 12> MonthNames = {
-    "Jan",  "February", "March",     "April",   "May",      "June",
-    "July", "August",   "September", "October", "November", "December"};
+inline constexpr std::array<const char*, 12> MonthNames = {"Jan",       "February", "March",    "April",
+                                                           "May",       "June",     "July",     "August",
+                                                           "September", "October",  "November", "December"};
 
 // The slots of the lamp code record, in order.
 inline constexpr std::array<const char*, kLampPositions> LampPositionNames = {
-    "DL left",    "DL right", "FL1 front", "FL1 rear",  "FL2 front", "FL2 rear", "FL-UV front", "FL-UV rear",
-    "FL3 front",  "FL3 rear", "INC-A",     "HZ front1", "HZ front2", "HZ rear1", "HZ rear2"};
+    "DL left",   "DL right", "FL1 front", "FL1 rear",  "FL2 front", "FL2 rear", "FL-UV front", "FL-UV rear",
+    "FL3 front", "FL3 rear", "INC-A",     "HZ front1", "HZ front2", "HZ rear1", "HZ rear2"};
 
 // The seven lamp groups in the order of every lamp-statistic table; four characters each.
 inline constexpr std::array<const char*, kLampGroups> LampGroupNames = {"DL  ", "FL1 ", "FL2 ", "UV  ",
-                                                                         "FL3 ", "IncA", "HZ  "};
+                                                                        "FL3 ", "IncA", "HZ  "};
 
 // The tungsten lamps in record order, written as in LampGroupNames.
 inline constexpr std::array<const char*, kTungstenLamps> TungstenLampNames = {"DL  ", "IncA", "HZ  "};

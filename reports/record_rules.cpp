@@ -14,8 +14,8 @@ std::tm BoothTime(std::int32_t secondsSince1970) {
 
 std::string BoothDateText(std::int32_t secondsSince1970) {
     const std::tm t = BoothTime(secondsSince1970);
-    return Format("%02d.%02d.%04d   %02d:%02d:%02d", t.tm_mday, t.tm_mon + 1, t.tm_year + 1900, t.tm_hour,
-                  t.tm_min, t.tm_sec);
+    return Format("%02d.%02d.%04d   %02d:%02d:%02d", t.tm_mday, t.tm_mon + 1, t.tm_year + 1900, t.tm_hour, t.tm_min,
+                  t.tm_sec);
 }
 
 std::string FileDateText(std::int32_t secondsSince1970) {
@@ -29,9 +29,7 @@ const char* AttenuatorName(std::uint8_t index) {
     return AttenuatorLevels[std::min<std::size_t>(index, AttenuatorLevels.size() - 1)];
 }
 
-const char* FilterName(std::uint8_t index) {
-    return FilterNames[std::min<std::size_t>(index, FilterNames.size() - 1)];
-}
+const char* FilterName(std::uint8_t index) { return FilterNames[std::min<std::size_t>(index, FilterNames.size() - 1)]; }
 
 namespace {
 

@@ -12,8 +12,8 @@ namespace {
 constexpr float kTitleSize = 16;
 constexpr float kTextSize = 8;
 constexpr float kChartLabelSize = 6;
-constexpr float kRowPitch = 3;       // mm between table rows
-constexpr float kFrontColumn = 35;   // mm; FL lamp k's front value at 35 + 22k, rear at 46 + 22k
+constexpr float kRowPitch = 3;      // mm between table rows
+constexpr float kFrontColumn = 35;  // mm; FL lamp k's front value at 35 + 22k, rear at 46 + 22k
 constexpr float kRearColumn = 46;
 constexpr float kLampPitch = 22;
 constexpr float kChartLeft = 150;

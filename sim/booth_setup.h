@@ -70,8 +70,8 @@ struct BoothSetup {
         {2000, 20000, false},
     }};
 
-    std::array<std::string, kOwnerTexts> owner{"Acme Print GmbH", "Quality Lab", "Hall 3, Bay 12", "ORB-LB 40",
-                                               "virtual booth", ""};
+    std::array<std::string, kOwnerTexts> owner{"Acme Print GmbH", "Quality Lab",   "Hall 3, Bay 12",
+                                               "ORB-LB 40",       "virtual booth", ""};
     // An empty slot answers NO_DATA.
     std::vector<std::optional<OperatorSlot>> operators{
         OperatorSlot{"Anna Berger", "ANNA", false, 1984, 12, 17, 0, 0},
@@ -105,6 +105,6 @@ struct BoothSetup {
     std::array<std::int32_t, kFlSettings> flLux{2000, 2000, 2000};
 
     std::array<std::string, kLampCodePositions> lampCodes{
-        "D65-1850L", "D65-1850R", "TL84 F11", "TL84 F11", "CWF F2", "CWF F2", "BLB F20T12", "BLB F20T12",
+        "D65-1850L", "D65-1850R", "TL84 F11", "TL84 F11", "CWF F2",   "CWF F2",   "BLB F20T12", "BLB F20T12",
         "U30 F12",   "U30 F12",   "A 2856K",  "HZ 2300K", "HZ 2300K", "HZ 2300K", "HZ 2300K"};
 };

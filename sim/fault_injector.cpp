@@ -17,9 +17,15 @@ FaultInjector::Effect FaultInjector::OnExchange(std::uint16_t code) {
         const FaultRule& rule = faults_[i];
         if (rule.command != code || ++matches_[i] <= rule.after) continue;
         switch (rule.kind) {
-            case FaultRule::Kind::Status: effect.status = rule.status; break;
-            case FaultRule::Kind::WrongEcho: effect.wrongEcho = true; break;
-            case FaultRule::Kind::TransportFailure: effect.transportFails = true; break;
+            case FaultRule::Kind::Status:
+                effect.status = rule.status;
+                break;
+            case FaultRule::Kind::WrongEcho:
+                effect.wrongEcho = true;
+                break;
+            case FaultRule::Kind::TransportFailure:
+                effect.transportFails = true;
+                break;
         }
     }
     return effect;

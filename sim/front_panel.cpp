@@ -143,21 +143,39 @@ void FrontPanel::Backspace() {
 void FrontPanel::ChangeSetupItem() {
     BoothSetup& setup = records_.setup();
     switch (setupSelection_) {
-        case 0: setup.filter = static_cast<std::uint8_t>((setup.filter + 1) % kFilterNames.size()); break;
-        case 1: setup.attenuator = static_cast<std::uint8_t>((setup.attenuator + 1) % kAttenuatorNames.size()); break;
-        case 2: setup.uvAuto = !setup.uvAuto; break;
-        case 3: setup.dimLuxMode = !setup.dimLuxMode; break;
+        case 0:
+            setup.filter = static_cast<std::uint8_t>((setup.filter + 1) % kFilterNames.size());
+            break;
+        case 1:
+            setup.attenuator = static_cast<std::uint8_t>((setup.attenuator + 1) % kAttenuatorNames.size());
+            break;
+        case 2:
+            setup.uvAuto = !setup.uvAuto;
+            break;
+        case 3:
+            setup.dimLuxMode = !setup.dimLuxMode;
+            break;
     }
 }
 
 std::vector<std::uint8_t> FrontPanel::Render() const {
     LcdCanvas lcd;
     switch (screen_) {
-        case Screen::Home: DrawHome(lcd); break;
-        case Screen::Lamps: DrawLamps(lcd); break;
-        case Screen::Setup: DrawSetup(lcd); break;
-        case Screen::Text: DrawText(lcd); break;
-        case Screen::Info: DrawInfo(lcd); break;
+        case Screen::Home:
+            DrawHome(lcd);
+            break;
+        case Screen::Lamps:
+            DrawLamps(lcd);
+            break;
+        case Screen::Setup:
+            DrawSetup(lcd);
+            break;
+        case Screen::Text:
+            DrawText(lcd);
+            break;
+        case Screen::Info:
+            DrawInfo(lcd);
+            break;
     }
     return lcd.Data();
 }
@@ -177,17 +195,19 @@ void FrontPanel::DrawHome(LcdCanvas& lcd) const {
     const BoothSetup& setup = records_.setup();
     Frame(lcd, "ORB-LB", ClockText(clock_.NowMs()), {"Lamps", "Setup", "Text", "Info", "Off"});
     const int on = lamps_.lampOn();
-    Row(lcd, 0, on == kNoLamp ? std::string("Lamp: all off")
-                              : Printf("Lamp: %s on  %.1f h", kLampNames[on], lamps_.Hours(on)));
-    Row(lcd, 1, Printf("Filter: %s   Attenuator: %s", Name(kFilterNames, setup.filter),
-                       Name(kAttenuatorNames, setup.attenuator)));
+    Row(lcd, 0,
+        on == kNoLamp ? std::string("Lamp: all off") : Printf("Lamp: %s on  %.1f h", kLampNames[on], lamps_.Hours(on)));
+    Row(lcd, 1,
+        Printf("Filter: %s   Attenuator: %s", Name(kFilterNames, setup.filter),
+               Name(kAttenuatorNames, setup.attenuator)));
     const auto& op = setup.currentOperator >= 0 && setup.currentOperator < static_cast<int>(setup.operators.size())
                          ? setup.operators[setup.currentOperator]
                          : std::nullopt;
     const auto& profile = setup.currentProfile >= 0 && setup.currentProfile < static_cast<int>(setup.profiles.size())
                               ? setup.profiles[setup.currentProfile]
                               : std::nullopt;
-    Row(lcd, 2, Printf("Operator: %s  Profile: %s", op ? op->alias.c_str() : "-", profile ? profile->name.c_str() : "-"));
+    Row(lcd, 2,
+        Printf("Operator: %s  Profile: %s", op ? op->alias.c_str() : "-", profile ? profile->name.c_str() : "-"));
     Row(lcd, 3, message_.empty() ? std::string("Ready") : message_);
 }
 
@@ -208,10 +228,14 @@ void FrontPanel::DrawLamps(LcdCanvas& lcd) const {
 std::string FrontPanel::SetupLine(int item) const {
     const BoothSetup& setup = records_.setup();
     switch (item) {
-        case 0: return Printf("Filter        %s", Name(kFilterNames, setup.filter));
-        case 1: return Printf("Attenuator    %s", Name(kAttenuatorNames, setup.attenuator));
-        case 2: return Printf("UV mode       %s", setup.uvAuto ? "auto" : "manual");
-        default: return Printf("Dim control   %s", setup.dimLuxMode ? "lux" : "voltage");
+        case 0:
+            return Printf("Filter        %s", Name(kFilterNames, setup.filter));
+        case 1:
+            return Printf("Attenuator    %s", Name(kAttenuatorNames, setup.attenuator));
+        case 2:
+            return Printf("UV mode       %s", setup.uvAuto ? "auto" : "manual");
+        default:
+            return Printf("Dim control   %s", setup.dimLuxMode ? "lux" : "voltage");
     }
 }
 

@@ -35,7 +35,7 @@ struct SensorReading {
     float relativeRear = 0;
     float brightnessFront = 0;  // lux; microwatts per square centimetre for FL-UV
     float brightnessRear = 0;
-    float power = 0;            // watts
+    float power = 0;  // watts
 };
 
 class LampModel {

@@ -60,7 +60,8 @@ bool LcdCanvas::Lit(int x, int y) const {
 void LcdCanvas::Text(int x, int y, const std::string& text) {
     for (const char c : text) {
         const auto code = static_cast<unsigned char>(c);
-        const std::uint8_t* glyph = code >= kFirstGlyph && code <= kLastGlyph ? kGlyphs[code - kFirstGlyph] : kUnknownGlyph;
+        const std::uint8_t* glyph =
+            code >= kFirstGlyph && code <= kLastGlyph ? kGlyphs[code - kFirstGlyph] : kUnknownGlyph;
         for (int column = 0; column < 5; ++column) {
             for (int row = 0; row < 7; ++row) {
                 if (glyph[column] & (1 << row)) Set(x + column, y + row, true);

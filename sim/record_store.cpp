@@ -81,7 +81,8 @@ RecordStore::RecordStore(const BoothSetup& setup, const LampModel& lamps, std::i
       calibrationTime_(testTime + (setup.lastTestAgeDays - setup.calibrationAgeDays) * kSecondsPerDay),
       lampTestResults_(BuildLampTestResults(setup, lamps, testTime, calibrationTime_)) {
     for (int area = 0; area < kSettingsAreas; ++area) {
-        for (int block = 0; block < kSettingsBlocksPerArea; ++block) settingsBlocks_.push_back(FactorySettings(area, block));
+        for (int block = 0; block < kSettingsBlocksPerArea; ++block)
+            settingsBlocks_.push_back(FactorySettings(area, block));
     }
 }
 

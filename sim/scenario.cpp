@@ -49,7 +49,8 @@ void ReadLamps(const json& lamps, BoothSetup& setup) {
         Read(lamp, "limitHours", setup.limits[g].hours);
         Read(lamp, "limitCycles", setup.limits[g].cycles);
         Read(lamp, "limitEnabled", setup.limits[g].enabled);
-        if (setup.lamps[g].wear < 0 || setup.lamps[g].wear > 1.5) throw ScenarioError(where + ".wear must lie from 0 to 1.5");
+        if (setup.lamps[g].wear < 0 || setup.lamps[g].wear > 1.5)
+            throw ScenarioError(where + ".wear must lie from 0 to 1.5");
     }
 }
 
@@ -69,9 +70,27 @@ void ReadSlots(const json& slots, const char* where, int count, std::vector<std:
 
 void ReadBooth(const json& booth, BoothSetup& setup) {
     OnlyKeys(booth, "booth",
-             {"firmwareId", "bootLoaderId", "powerModuleId", "serialNumber", "powerModuleSerial", "calibrationAgeDays",
-              "lastTestAgeDays", "filter", "attenuator", "lamps", "owner", "operators", "profiles", "currentOperator",
-              "currentProfile", "userSettingsText", "uvAuto", "dimLuxMode", "chinese", "flVolts", "flLux",
+             {"firmwareId",
+              "bootLoaderId",
+              "powerModuleId",
+              "serialNumber",
+              "powerModuleSerial",
+              "calibrationAgeDays",
+              "lastTestAgeDays",
+              "filter",
+              "attenuator",
+              "lamps",
+              "owner",
+              "operators",
+              "profiles",
+              "currentOperator",
+              "currentProfile",
+              "userSettingsText",
+              "uvAuto",
+              "dimLuxMode",
+              "chinese",
+              "flVolts",
+              "flLux",
               "lampCodes"});
     Read(booth, "firmwareId", setup.firmwareId);
     Read(booth, "bootLoaderId", setup.bootLoaderId);
@@ -125,7 +144,8 @@ FaultRule ReadFault(const json& in, const std::string& where) {
     FaultRule rule;
     rule.command = Code(in.at("command"), where + ".command");
     const int kinds = in.contains("status") + in.contains("wrongEcho") + in.contains("transportFailure");
-    if (kinds != 1) throw ScenarioError(where + " needs exactly one of \"status\", \"wrongEcho\", \"transportFailure\"");
+    if (kinds != 1)
+        throw ScenarioError(where + " needs exactly one of \"status\", \"wrongEcho\", \"transportFailure\"");
     if (in.contains("status")) {
         rule.kind = FaultRule::Kind::Status;
         rule.status = Code(in.at("status"), where + ".status");

@@ -25,10 +25,13 @@ bool Knows(bool inBootLoader, std::uint16_t code) {
         case booth::kGetFirmwareId:
         case booth::kComBufSize:
         case booth::kBootLoader:
-        case booth::kReboot: return true;
+        case booth::kReboot:
+            return true;
         case booth::kDownload:
-        case booth::kProgNand: return inBootLoader;
-        default: return !inBootLoader;
+        case booth::kProgNand:
+            return inBootLoader;
+        default:
+            return !inBootLoader;
     }
 }
 
@@ -64,8 +67,8 @@ void VirtualBooth::DropLink() {
     firmware_.Restart();
 }
 
-bool VirtualBooth::UsbCmdType1(unsigned char* request, int requestLength, unsigned char* answer,
-                               int& answerLength, int timeout) {
+bool VirtualBooth::UsbCmdType1(unsigned char* request, int requestLength, unsigned char* answer, int& answerLength,
+                               int timeout) {
     if (!isOpen_ || requestLength < 2) return false;
     const auto code = static_cast<std::uint16_t>(request[0] << 8 | request[1]);
     const FaultInjector::Effect effect = faults_.OnExchange(code);
@@ -110,17 +113,21 @@ std::vector<std::uint8_t> VirtualBooth::Answer(std::uint16_t code, RequestReader
         case booth::kBootLoader:
         case booth::kDownload:
         case booth::kProgNand:
-        case booth::kReboot: return AnswerFirmware(code, request, status);
+        case booth::kReboot:
+            return AnswerFirmware(code, request, status);
         case booth::kGetLcdData:
         case booth::kKeyboardEvent:
         case booth::kTestCommand:
-        case booth::kWriteText: return AnswerPanel(code, request, status);
+        case booth::kWriteText:
+            return AnswerPanel(code, request, status);
         case booth::kSetLampState:
         case booth::kSetDimmerVolt:
         case booth::kGetSensorValues:
         case booth::kPmGetFirmwareId:
-        case booth::kPmGetCalibData: return AnswerMeasuring(code, request, status);
-        default: return AnswerRecords(code, request, status);
+        case booth::kPmGetCalibData:
+            return AnswerMeasuring(code, request, status);
+        default:
+            return AnswerRecords(code, request, status);
     }
 }
 
@@ -138,8 +145,10 @@ std::vector<std::uint8_t> VirtualBooth::AnswerFirmware(std::uint16_t code, Reque
         case booth::kBootLoader: {
             const std::uint32_t unlock = request.Long();
             if (!request.complete()) break;
-            if (unlock != booth::kBootLoaderUnlock) status = booth::kErrorNoAccess;
-            else firmware_.StartBootLoaderNext();
+            if (unlock != booth::kBootLoaderUnlock)
+                status = booth::kErrorNoAccess;
+            else
+                firmware_.StartBootLoaderNext();
             return out;
         }
         case booth::kDownload: {
@@ -147,9 +156,12 @@ std::vector<std::uint8_t> VirtualBooth::AnswerFirmware(std::uint16_t code, Reque
             const std::uint32_t offset = request.Long();
             const std::uint32_t count = request.Long();
             const std::vector<std::uint8_t> bytes = request.Bytes(count);
-            if (request.complete()) status = firmware_.Download(kind, offset, bytes);
-            else if (count > FirmwareStore::kComBufSize) status = booth::kParamOutOfRange;
-            else break;
+            if (request.complete())
+                status = firmware_.Download(kind, offset, bytes);
+            else if (count > FirmwareStore::kComBufSize)
+                status = booth::kParamOutOfRange;
+            else
+                break;
             return out;
         }
         case booth::kProgNand: {
@@ -287,7 +299,8 @@ std::vector<std::uint8_t> VirtualBooth::AnswerRecords(std::uint16_t code, Reques
         }
         case booth::kGetLampIndex: {
             const int group = request.Byte();
-            if (request.complete() && lampGroup(group)) write.Byte(static_cast<unsigned>(RecordStore::LampIndex(group)));
+            if (request.complete() && lampGroup(group))
+                write.Byte(static_cast<unsigned>(RecordStore::LampIndex(group)));
             break;
         }
         case booth::kReadLampDescriptor: {
@@ -322,8 +335,10 @@ std::vector<std::uint8_t> VirtualBooth::AnswerRecords(std::uint16_t code, Reques
             const int index = request.Byte();
             if (!request.complete()) break;
             const auto value = records_.CalibValue(index);
-            if (value) write.Long(static_cast<std::uint32_t>(*value));
-            else status = booth::kParamOutOfRange;
+            if (value)
+                write.Long(static_cast<std::uint32_t>(*value));
+            else
+                status = booth::kParamOutOfRange;
             break;
         }
         case booth::kGetLampCode:
@@ -348,15 +363,19 @@ std::vector<std::uint8_t> VirtualBooth::AnswerRecords(std::uint16_t code, Reques
                 break;
             }
             const auto block = code == booth::kGetProfile ? records_.Profile(index) : records_.Operator(index);
-            if (block) out = *block;
-            else status = booth::kNoData;
+            if (block)
+                out = *block;
+            else
+                status = booth::kNoData;
             break;
         }
         case booth::kReadUserSettings: {
             const int index = request.Byte();
             if (!request.complete()) break;
-            if (index == kUserSettingsIndex) out = records_.UserSettingsBlock();
-            else status = booth::kParamOutOfRange;
+            if (index == kUserSettingsIndex)
+                out = records_.UserSettingsBlock();
+            else
+                status = booth::kParamOutOfRange;
             break;
         }
         case booth::kReadSettings:
@@ -365,7 +384,8 @@ std::vector<std::uint8_t> VirtualBooth::AnswerRecords(std::uint16_t code, Reques
             const int block = request.Byte();
             const bool writing = code == booth::kWriteSettings;
             const std::uint32_t unlock = writing ? request.Long() : 0;
-            const std::vector<std::uint8_t> bytes = writing ? request.Bytes(kSettingsBlockBytes) : std::vector<std::uint8_t>{};
+            const std::vector<std::uint8_t> bytes =
+                writing ? request.Bytes(kSettingsBlockBytes) : std::vector<std::uint8_t>{};
             if (!request.complete()) break;
             if (area >= kSettingsAreas || block >= kSettingsBlocksPerArea) {
                 status = booth::kParamOutOfRange;

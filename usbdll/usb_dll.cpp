@@ -15,8 +15,7 @@ UsbDriver& Current() {
 
 int Open(short device) { return Current().Open(device); }
 
-bool UsbCmdType1(unsigned char* request, int requestLength, unsigned char* answer, int& answerLength,
-                 int timeout) {
+bool UsbCmdType1(unsigned char* request, int requestLength, unsigned char* answer, int& answerLength, int timeout) {
     return Current().UsbCmdType1(request, requestLength, answer, answerLength, timeout);
 }
 

@@ -12,11 +12,10 @@
 // The window on the terminal, after the polls a freshly opened window makes first: the
 // open attempt, then one poll that reads the booth.
 class ConsoleWindow {
-  public:
+public:
     explicit ConsoleWindow(const OrbctlContext& context)
         : view(OrbRemoteLayout(), std::cout, std::cerr),
-          dialog(LibraryDriver(), RealClock(), context.edition, view, OrbRemoteLayout(),
-                 context.folder + "orbctl") {
+          dialog(LibraryDriver(), RealClock(), context.edition, view, OrbRemoteLayout(), context.folder + "orbctl") {
         if (context.yes) view.AnswerYes();
         if (context.open) view.OpenViewer();
         dialog.OnCreate();

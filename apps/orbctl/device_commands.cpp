@@ -71,10 +71,8 @@ void AddDeviceCommands(CLI::App& app) {
         for (const std::string& name : *names) context.device->KeyboardEvent(*KeyCodeOf(name));
         return 0;
     });
-    key->add_option("NAME", *names,
-                    "F1..F5, F1-long..F5-long, up, down, backspace, or a single character")
+    key->add_option("NAME", *names, "F1..F5, F1-long..F5-long, up, down, backspace, or a single character")
         ->required()
         ->check(CLI::Validator(
-            [](const std::string& name) { return KeyCodeOf(name) ? std::string() : "unknown key: " + name; },
-            "KEY"));
+            [](const std::string& name) { return KeyCodeOf(name) ? std::string() : "unknown key: " + name; }, "KEY"));
 }

@@ -16,7 +16,7 @@ constexpr int kProgressSteps = 10;
 // One line per stage; the chunks only at every tenth of the image, so a 16 MB package
 // does not flood the terminal.
 class TerminalProgress : public DownloadProgress {
-  public:
+public:
     void BootLoaderReached(const std::string& identification) override {
         std::cout << "boot loader: " << identification << std::endl;
     }
@@ -34,7 +34,7 @@ class TerminalProgress : public DownloadProgress {
         std::cout << "new identification: " << identification << std::endl;
     }
 
-  private:
+private:
     int lastStep_ = -1;
 };
 
@@ -42,12 +42,10 @@ constexpr int kExitUsageOrNoBooth = 2;
 
 // Presses one of the window's buttons with the file its dialog is to choose. A button the
 // window would not let the user press is refused as the press command refuses it.
-int PressWithFile(OrbctlContext& context, int controlId, const std::string& file,
-                  bool mayBeDisabled = false) {
+int PressWithFile(OrbctlContext& context, int controlId, const std::string& file, bool mayBeDisabled = false) {
     ConsoleWindow window(context);
     if (!mayBeDisabled && !window.view.IsEnabled(controlId)) {
-        std::cerr << window.view.Caption(controlId) << " is disabled: " << window.view.Caption(kControlStatus)
-                  << "\n";
+        std::cerr << window.view.Caption(controlId) << " is disabled: " << window.view.Caption(kControlStatus) << "\n";
         return kExitUsageOrNoBooth;
     }
     TerminalProgress progress;
@@ -58,8 +56,7 @@ int PressWithFile(OrbctlContext& context, int controlId, const std::string& file
 }
 
 // The window's global --yes may also follow the command.
-CLI::App* WindowCommand(CLI::App& app, const std::string& name, const std::string& description,
-                        OrbctlAction action) {
+CLI::App* WindowCommand(CLI::App& app, const std::string& name, const std::string& description, OrbctlAction action) {
     CLI::App* command = nullptr;
     AddWindowCommand(app, name, description, &command, std::move(action));
     command->fallthrough();
@@ -70,10 +67,9 @@ CLI::App* WindowCommand(CLI::App& app, const std::string& name, const std::strin
 
 void AddFirmwareCommands(CLI::App& app) {
     auto package = std::make_shared<std::string>();
-    WindowCommand(app, "firmware", "Press \"Firmware DownLoad\": load a package into the booth (needs --yes)",
-                  [package](OrbctlContext& context) {
-                      return PressWithFile(context, kControlFirmwareDownload, *package);
-                  })
+    WindowCommand(
+        app, "firmware", "Press \"Firmware DownLoad\": load a package into the booth (needs --yes)",
+        [package](OrbctlContext& context) { return PressWithFile(context, kControlFirmwareDownload, *package); })
         ->add_option("FILE", *package, "The package file (*.bin)")
         ->required();
 
@@ -81,11 +77,9 @@ void AddFirmwareCommands(CLI::App& app) {
                   [](OrbctlContext& context) { return PressWithFile(context, kControlSnapshot, ""); });
 
     auto report = std::make_shared<std::string>();
-    WindowCommand(app, "check-report",
-                  "Press \"check report\": check a signed text report (exit 1 when corrupt)",
-                  [report](OrbctlContext& context) {
-                      return PressWithFile(context, kControlCheckReport, *report, true);
-                  })
+    WindowCommand(
+        app, "check-report", "Press \"check report\": check a signed text report (exit 1 when corrupt)",
+        [report](OrbctlContext& context) { return PressWithFile(context, kControlCheckReport, *report, true); })
         ->add_option("FILE", *report, "The report file (*.txt)")
         ->required();
 }

@@ -20,13 +20,13 @@ struct OrbctlContext {
 // A command's body runs after the open attempt has found a booth; it returns the exit status.
 using OrbctlAction = std::function<int(OrbctlContext&)>;
 // Registers a subcommand whose action runs with the booth opened.
-void AddBoothCommand(CLI::App& app, const std::string& name, const std::string& description,
-                     CLI::App** command, OrbctlAction action);
+void AddBoothCommand(CLI::App& app, const std::string& name, const std::string& description, CLI::App** command,
+                     OrbctlAction action);
 
 // Registers a subcommand that stands for the window: its action makes the window's own open
 // attempt and polls, so nothing is opened before it runs.
-void AddWindowCommand(CLI::App& app, const std::string& name, const std::string& description,
-                      CLI::App** command, OrbctlAction action);
+void AddWindowCommand(CLI::App& app, const std::string& name, const std::string& description, CLI::App** command,
+                      OrbctlAction action);
 
 // Gives a window command the --open flag: files go to the desktop's viewer.
 void AddOpenFlag(CLI::App& command);

@@ -68,7 +68,9 @@ void AddPanelCommands(CLI::App& app) {
     CLI::App* press = nullptr;
     AddWindowCommand(app, "press", "Press the window's controls in order, as a user would", &press,
                      [names, files](OrbctlContext& context) { return PressControls(context, *names, *files); });
-    press->add_option("CONTROL", *names, "A button or check box by its caption (\"F1\", \"Configuration  (hold)\") or ID")
+    press
+        ->add_option("CONTROL", *names,
+                     "A button or check box by its caption (\"F1\", \"Configuration  (hold)\") or ID")
         ->required()
         ->check(CLI::Validator(
             [](const std::string& name) { return FindPressable(name) ? std::string() : "no such control: " + name; },

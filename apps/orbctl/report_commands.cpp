@@ -9,16 +9,15 @@ void AddReportCommands(CLI::App& app) {
     CLI::App* report = app.add_subcommand("report", "Write a report of the booth into the program folder");
     report->require_subcommand(1);
     CLI::App* pdf = nullptr;
-    AddWindowCommand(*report, "pdf", "Write the system report of the booth's last lamp test as PDF (the window's button)",
-                     &pdf, [](OrbctlContext& context) {
-                         return PressControls(context, {std::to_string(kControlSystemReportPdf)}, {});
-                     });
+    AddWindowCommand(
+        *report, "pdf", "Write the system report of the booth's last lamp test as PDF (the window's button)", &pdf,
+        [](OrbctlContext& context) { return PressControls(context, {std::to_string(kControlSystemReportPdf)}, {}); });
     AddOpenFlag(*pdf);
 
     auto file = std::make_shared<std::string>();
     CLI::App* view = nullptr;
-    AddWindowCommand(app, "view", "Show a stored report as \"View Report\" does, FILE chosen in its file dialog",
-                     &view, [file](OrbctlContext& context) {
+    AddWindowCommand(app, "view", "Show a stored report as \"View Report\" does, FILE chosen in its file dialog", &view,
+                     [file](OrbctlContext& context) {
                          // A file dialog answers with the full path.
                          return PressControls(context, {std::to_string(kControlViewReport)},
                                               {std::filesystem::absolute(*file).lexically_normal().string()});

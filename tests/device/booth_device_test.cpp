@@ -88,14 +88,11 @@ TEST(BoothDeviceFailures, EachCommandPrefixesItsOwnText) {
     for (const auto& test : cases) {
         Booth booth;
         booth.booth.Queue({.status = 0x3302});
-        const std::string expected =
-            std::string(test.failureText) + "wrong result code \r\nCMD: 0x" +
-            [&] {
-                char hex[8];
-                std::snprintf(hex, sizeof hex, "%x", test.code);
-                return std::string(hex);
-            }() +
-            "\r\nUNKNOWN_CMD";
+        const std::string expected = std::string(test.failureText) + "wrong result code \r\nCMD: 0x" + [&] {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "%x", test.code);
+            return std::string(hex);
+        }() + "\r\nUNKNOWN_CMD";
         EXPECT_EQ(FailureOf([&] { test.call(booth.device); }), expected) << test.failureText;
         ASSERT_EQ(booth.booth.requests.size(), 1u);
         EXPECT_EQ(booth.booth.requests[0].code(), test.code) << test.failureText;
@@ -128,17 +125,30 @@ TEST(BoothDeviceRequests, ExactBytesAndTimeouts) {
          {0x76, 0x03, 0x02, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00, 0x00, 0x64, 0xEE},
          111,
          1000},
-        {"prog NAND", [](CBoothDevice& d) { d.ProgNand(2, 2052); }, {0x77, 0x13, 0x02, 0x00, 0x00, 0x08, 0x04}, 7,
+        {"prog NAND",
+         [](CBoothDevice& d) { d.ProgNand(2, 2052); },
+         {0x77, 0x13, 0x02, 0x00, 0x00, 0x08, 0x04},
+         7,
          15000},
         {"boot loader unlock", [](CBoothDevice& d) { d.BootLoader(); }, {0x78, 0x10, 0x5A, 0x3C, 0x96, 0xE1}, 6, 1000},
-        {"lamp statistic group word", [](CBoothDevice& d) { d.GetLampStatistic(6); }, {0x77, 0xD9, 0x00, 0x06}, 4,
+        {"lamp statistic group word",
+         [](CBoothDevice& d) { d.GetLampStatistic(6); },
+         {0x77, 0xD9, 0x00, 0x06},
+         4,
          1000},
-        {"dimmer volt", [](CBoothDevice& d) { d.SetDimmerVolt(2, 10.5f); }, {0x77, 0x53, 0x02, 0x41, 0x28, 0, 0}, 7,
+        {"dimmer volt",
+         [](CBoothDevice& d) { d.SetDimmerVolt(2, 10.5f); },
+         {0x77, 0x53, 0x02, 0x41, 0x28, 0, 0},
+         7,
          1000},
-        {"LCD data", [](CBoothDevice& d) {
+        {"LCD data",
+         [](CBoothDevice& d) {
              std::uint8_t data[kLcdDataSize];
              d.GetLcdData(data);
-         }, {0x78, 0x0E}, 2, 10000},
+         },
+         {0x78, 0x0E},
+         2,
+         10000},
         {"power module id", [](CBoothDevice& d) { d.PM_GetFirmwareID(); }, {0x75, 0x50}, 2, 8000},
         {"write text", [](CBoothDevice& d) { d.WriteText("Hi"); }, {0x77, 0xF1, 'H', 'i', 0}, 5, 3000},
         {"test command",
@@ -148,7 +158,8 @@ TEST(BoothDeviceRequests, ExactBytesAndTimeouts) {
              r.values = {1, 0, 0, -1};
              d.TestCommand(r);
          },
-         {0x77, 0x17, 0x00, 0xE2, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         {0x77, 0x17, 0x00, 0xE2, 0,    0, 0, 1, 0, 0, 0, 0, 0, 0, 0,
+          0,    0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0},
          29,
          15000},
     };
@@ -196,11 +207,11 @@ TEST(BoothDeviceAnswers, ScalarAnswersAreBigEndian) {
 
 TEST(BoothDeviceAnswers, SensorValuesInAnswerOrder) {
     Booth booth;
-    Bytes payload(16, 0);  // four floats nobody reads
-    for (std::uint8_t b : {0x03, 0xE8, 0x07, 0xD0}) payload.push_back(b);                  // 1000 Hz, 2000 Hz
-    for (std::uint8_t b : {0x42, 0xC8, 0, 0, 0x42, 0xCA, 0, 0}) payload.push_back(b);      // 100 %, 101 %
-    for (std::uint8_t b : {0x44, 0xFA, 0, 0, 0x45, 0x1C, 0x40, 0}) payload.push_back(b);   // 2000, 2500 lux
-    for (std::uint8_t b : {0x42, 0x48, 0, 0}) payload.push_back(b);                        // 50 W
+    Bytes payload(16, 0);                                                                 // four floats nobody reads
+    for (std::uint8_t b : {0x03, 0xE8, 0x07, 0xD0}) payload.push_back(b);                 // 1000 Hz, 2000 Hz
+    for (std::uint8_t b : {0x42, 0xC8, 0, 0, 0x42, 0xCA, 0, 0}) payload.push_back(b);     // 100 %, 101 %
+    for (std::uint8_t b : {0x44, 0xFA, 0, 0, 0x45, 0x1C, 0x40, 0}) payload.push_back(b);  // 2000, 2500 lux
+    for (std::uint8_t b : {0x42, 0x48, 0, 0}) payload.push_back(b);                       // 50 W
     booth.booth.Answer(0x77D8, {payload});
     const SensorValues values = booth.device.GetSensorValues();
     EXPECT_EQ(values.frequencyFront, 1000);

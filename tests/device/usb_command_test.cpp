@@ -20,9 +20,7 @@ struct Link {
     FakeClock clock;
     CUsbCommand command;
 
-    Bytes Request() const {
-        return Bytes(command.requestBytes(), command.requestBytes() + command.requestLength());
-    }
+    Bytes Request() const { return Bytes(command.requestBytes(), command.requestBytes() + command.requestLength()); }
 };
 
 struct BuilderCase {
@@ -138,10 +136,8 @@ struct OpenCase {
 
 TEST(UsbCommandOpenWithRetry, CountsCallsAndWaitsAfterEach) {
     const OpenCase cases[] = {
-        {Edition::OrbRemote, 0, 1, true},
-        {Edition::OrbRemote, 29, 30, true},
-        {Edition::OrbRemote, -1, 30, false},
-        {Edition::OrbRemote21, 19, 20, true},
+        {Edition::OrbRemote, 0, 1, true},      {Edition::OrbRemote, 29, 30, true},
+        {Edition::OrbRemote, -1, 30, false},   {Edition::OrbRemote21, 19, 20, true},
         {Edition::OrbRemote21, -1, 20, false},
     };
     for (const auto& test : cases) {

@@ -98,7 +98,7 @@ public:
     std::function<void()> duringMessage;
     std::deque<MessageAnswer> answers;  // for Yes/No questions; No when empty
     std::vector<FileDialog> fileDialogs;
-    std::deque<std::string> files;      // the files the user picks; cancelled when empty
+    std::deque<std::string> files;  // the files the user picks; cancelled when empty
     int waitCursors = 0;
     std::vector<std::pair<int, int>> beeps;
     bool timerRunning = false;

@@ -13,8 +13,8 @@ bool ScriptedBooth::Measure(bool, bool, bool, short, int, int, int*) {
     return true;
 }
 
-bool ScriptedBooth::UsbCmdType1(unsigned char* request, int requestLength, unsigned char* answer,
-                                int& answerLength, int timeout) {
+bool ScriptedBooth::UsbCmdType1(unsigned char* request, int requestLength, unsigned char* answer, int& answerLength,
+                                int timeout) {
     requests.push_back({std::vector<std::uint8_t>(request, request + requestLength), timeout});
     const std::uint16_t code = requests.back().code();
     ScriptedAnswer reply;

@@ -21,21 +21,19 @@ constexpr std::uint16_t kProgNand = 0x7713;
 constexpr std::uint16_t kReboot = 0x7714;
 
 class ProgressRecorder : public DownloadProgress {
-  public:
+public:
     void BootLoaderReached(const std::string& id) override { events.push_back("boot loader: " + id); }
     void ChunkSent(std::uint32_t sent, std::uint32_t total) override {
         events.push_back("sent " + std::to_string(sent) + " of " + std::to_string(total));
     }
-    void Programming(std::uint32_t length) override {
-        events.push_back("programming " + std::to_string(length));
-    }
+    void Programming(std::uint32_t length) override { events.push_back("programming " + std::to_string(length)); }
     void Restarting() override { events.push_back("restarting"); }
     void NewFirmware(const std::string& id) override { events.push_back("new: " + id); }
     std::vector<std::string> events;
 };
 
 class FirmwareDownloadTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         setenv("TZ", "UTC", 1);
         tzset();
@@ -90,9 +88,9 @@ TEST_F(FirmwareDownloadTest, SendsTheImageInBufferSizedChunksThenProgramsAndRest
 
     EXPECT_EQ(download.DownloadFirmware(file), "ORB-LB V4.21");
 
-    EXPECT_EQ(Codes(booth), (std::vector<std::uint16_t>{kGetFirmwareID, kBootLoader, kGetFirmwareID,
-                                                        kComBufSize, kDownload, kDownload, kDownload,
-                                                        kProgNand, kGetFirmwareID, kReboot, kGetFirmwareID}));
+    EXPECT_EQ(Codes(booth),
+              (std::vector<std::uint16_t>{kGetFirmwareID, kBootLoader, kGetFirmwareID, kComBufSize, kDownload,
+                                          kDownload, kDownload, kProgNand, kGetFirmwareID, kReboot, kGetFirmwareID}));
     EXPECT_EQ(booth.requests[1].bytes, Bytes({0x78, 0x10, 0x5A, 0x3C, 0x96, 0xE1}));
     EXPECT_EQ(booth.openCalls, 3);
 
@@ -117,17 +115,15 @@ TEST_F(FirmwareDownloadTest, SendsTheImageInBufferSizedChunksThenProgramsAndRest
         const auto& sent = booth.requests[4 + i].bytes;
         ASSERT_EQ(sent.size(), 11 + chunks[i].count) << "chunk " << i;
         EXPECT_EQ(Slice(sent, 0, 11), chunks[i].header) << "chunk " << i;
-        EXPECT_EQ(Slice(sent, 11, chunks[i].count), Slice(image, chunks[i].offset, chunks[i].count))
-            << "chunk " << i;
+        EXPECT_EQ(Slice(sent, 11, chunks[i].count), Slice(image, chunks[i].offset, chunks[i].count)) << "chunk " << i;
         EXPECT_EQ(booth.requests[4 + i].timeout, 1000);
     }
     EXPECT_EQ(booth.requests[7].bytes, Bytes({0x77, 0x13, 0x02, 0x00, 0x00, 0x08, 0x04}));
     EXPECT_EQ(booth.requests[7].timeout, 15000);
 
     EXPECT_EQ(progress.events,
-              (std::vector<std::string>{"boot loader: ORB-LB Boot V1.0", "sent 1024 of 2052",
-                                        "sent 2048 of 2052", "sent 2052 of 2052", "programming 2052",
-                                        "restarting", "new: ORB-LB V4.21"}));
+              (std::vector<std::string>{"boot loader: ORB-LB Boot V1.0", "sent 1024 of 2052", "sent 2048 of 2052",
+                                        "sent 2052 of 2052", "programming 2052", "restarting", "new: ORB-LB V4.21"}));
 }
 
 TEST_F(FirmwareDownloadTest, ChunkCountFollowsTheBoothBuffer) {
@@ -150,8 +146,7 @@ TEST_F(FirmwareDownloadTest, ChunkCountFollowsTheBoothBuffer) {
         for (const auto& request : booth.requests) {
             if (request.code() != kDownload) continue;
             const auto& b = request.bytes;
-            sent.emplace_back(b[3] << 24 | b[4] << 16 | b[5] << 8 | b[6],
-                              b[7] << 24 | b[8] << 16 | b[9] << 8 | b[10]);
+            sent.emplace_back(b[3] << 24 | b[4] << 16 | b[5] << 8 | b[6], b[7] << 24 | b[8] << 16 | b[9] << 8 | b[10]);
         }
         EXPECT_EQ(sent, c.chunks) << "file " << c.fileSize << ", buffer " << c.bufferSize;
     }
@@ -169,9 +164,8 @@ TEST_F(FirmwareDownloadTest, BoothAlreadyInItsBootLoaderGetsNoSwitch) {
     booth.Queue(Id("ORB-LB V4.21"));
 
     EXPECT_EQ(download.DownloadFirmware(file), "ORB-LB V4.21");
-    EXPECT_EQ(Codes(booth),
-              (std::vector<std::uint16_t>{kGetFirmwareID, kGetFirmwareID, kComBufSize, kDownload, kProgNand,
-                                          kGetFirmwareID, kReboot, kGetFirmwareID}));
+    EXPECT_EQ(Codes(booth), (std::vector<std::uint16_t>{kGetFirmwareID, kGetFirmwareID, kComBufSize, kDownload,
+                                                        kProgNand, kGetFirmwareID, kReboot, kGetFirmwareID}));
     EXPECT_EQ(booth.openCalls, 2);
 }
 
@@ -224,10 +218,9 @@ TEST_F(FirmwareDownloadTest, FailingChunkEndsTheProcedureWithItsText) {
     booth.Queue(Ok());
     booth.Queue(Status(0x3305));
 
-    EXPECT_EQ(DownloadError(file),
-              "download failed \r\nwrong result code \r\nCMD: 0x7603\r\nPARAM_OUT_OF_RANGE");
-    EXPECT_EQ(Codes(booth), (std::vector<std::uint16_t>{kGetFirmwareID, kGetFirmwareID, kComBufSize,
-                                                        kDownload, kDownload}));
+    EXPECT_EQ(DownloadError(file), "download failed \r\nwrong result code \r\nCMD: 0x7603\r\nPARAM_OUT_OF_RANGE");
+    EXPECT_EQ(Codes(booth),
+              (std::vector<std::uint16_t>{kGetFirmwareID, kGetFirmwareID, kComBufSize, kDownload, kDownload}));
 }
 
 TEST_F(FirmwareDownloadTest, UnusableBufferSizeSendsNothing) {
@@ -236,8 +229,7 @@ TEST_F(FirmwareDownloadTest, UnusableBufferSizeSendsNothing) {
         booth.Queue(Id("ORB-LB Boot V1.0"));
         booth.Queue(Id("ORB-LB Boot V1.0"));
         booth.Queue(BufferSize(size));
-        EXPECT_EQ(DownloadError(Package(100)),
-                  "booth buffer size " + std::to_string(size) + " is unusable\r\n");
+        EXPECT_EQ(DownloadError(Package(100)), "booth buffer size " + std::to_string(size) + " is unusable\r\n");
         EXPECT_EQ(Codes(booth), (std::vector<std::uint16_t>{kGetFirmwareID, kGetFirmwareID, kComBufSize}));
     }
 }

@@ -12,16 +12,14 @@
 
 namespace {
 
-constexpr const char* kNewVersion =
-    "ORB-LB FW V4.21.0";  // the virtual booth names firmware by its first 17 bytes
+constexpr const char* kNewVersion = "ORB-LB FW V4.21.0";  // the virtual booth names firmware by its first 17 bytes
 
 // The real procedure against the virtual booth, on a clock that does not wait.
 class FirmwareSimTest : public ::testing::Test {
-  protected:
+protected:
     explicit FirmwareSimTest(const Scenario& scenario = {}) : driver(scenario) { download.SetDevice(device); }
 
-    std::string Package(const std::string& name,
-                        std::vector<std::uint8_t> header = {0x02, 0x60, 0x03, 0x10}) {
+    std::string Package(const std::string& name, std::vector<std::uint8_t> header = {0x02, 0x60, 0x03, 0x10}) {
         std::vector<std::uint8_t> bytes = PackageBytes(40'000, std::move(header));
         std::copy(kNewVersion, kNewVersion + 17, bytes.begin());
         const std::string path = folder.path() + name;
@@ -54,7 +52,7 @@ TEST_F(FirmwareSimTest, RefusedPackageLeavesTheBootLoaderAndAGoodOneRecovers) {
 }
 
 class FirmwareSimCrcTest : public FirmwareSimTest {
-  protected:
+protected:
     static Scenario FlashRefusesImages() {
         Scenario scenario;
         scenario.faults.push_back({0x7713, FaultRule::Kind::Status, 0x3328, 0});

@@ -20,7 +20,7 @@ const std::string kPasses = "(no failure)";
 // LoadImage runs with the booth already in its boot loader; it only asks for the buffer
 // size and sends.
 class LoadImageTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         booth.Answer(kComBufSize, BufferSize(1044));
         download.SetDevice(device);
@@ -112,8 +112,7 @@ TEST_F(LoadImageTest, SizeLimitLeavesRoomForTheChecksum) {
     ASSERT_FALSE(booth.requests.empty());
     EXPECT_EQ(booth.requests.back().code(), kProgNand);
     // 16,777,212 + 4 = 0x01000000
-    EXPECT_EQ(booth.requests.back().bytes,
-              (std::vector<std::uint8_t>{0x77, 0x13, 0x02, 0x01, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(booth.requests.back().bytes, (std::vector<std::uint8_t>{0x77, 0x13, 0x02, 0x01, 0x00, 0x00, 0x00}));
     int chunks = 0;
     for (const auto& request : booth.requests) chunks += request.code() == kDownload;
     EXPECT_EQ(chunks, 17);

@@ -1,12 +1,10 @@
 #include "panel/console_view.h"
 
 #include <gtest/gtest.h>
-
-#include <ostream>
-
 #include <stdlib.h>
 
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 
@@ -43,13 +41,13 @@ TEST(ConsoleView, OtherBoxesPrintTheirCaptionAndAreNoErrors) {
 
 TEST(ConsoleView, QuestionsAreNoUnlessYesWasGiven) {
     Console c;
-    EXPECT_EQ(c.view.ShowMessage("CONTINUE ?", "ORB-LB Firmware download", MessageIcon::Information,
-                                 MessageButtons::YesNo),
-              MessageAnswer::No);
+    EXPECT_EQ(
+        c.view.ShowMessage("CONTINUE ?", "ORB-LB Firmware download", MessageIcon::Information, MessageButtons::YesNo),
+        MessageAnswer::No);
     c.view.AnswerYes();
-    EXPECT_EQ(c.view.ShowMessage("CONTINUE ?", "ORB-LB Firmware download", MessageIcon::Information,
-                                 MessageButtons::YesNo),
-              MessageAnswer::Yes);
+    EXPECT_EQ(
+        c.view.ShowMessage("CONTINUE ?", "ORB-LB Firmware download", MessageIcon::Information, MessageButtons::YesNo),
+        MessageAnswer::Yes);
     EXPECT_EQ(c.out.str(), "ORB-LB Firmware download: CONTINUE ?\nORB-LB Firmware download: CONTINUE ?\n");
 }
 
@@ -121,13 +119,12 @@ TEST_P(DesktopViewer, HandsTheFileToTheDesktopsHandlerAndHearsItsAnswer) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Console, DesktopViewer,
-    testing::Values(OpenCase{"Opened", "exit 0\n", true}, OpenCase{"Refused", "exit 3\n", false},
-                    OpenCase{"NoHandler", nullptr, false},
-                    // A plain desktop's handler stays as long as the viewer it started.
-                    OpenCase{"StaysWithItsViewer", "/bin/sleep 2\nexit 3\n", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Console, DesktopViewer,
+                         testing::Values(OpenCase{"Opened", "exit 0\n", true}, OpenCase{"Refused", "exit 3\n", false},
+                                         OpenCase{"NoHandler", nullptr, false},
+                                         // A plain desktop's handler stays as long as the viewer it started.
+                                         OpenCase{"StaysWithItsViewer", "/bin/sleep 2\nexit 3\n", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ConsoleView, ViewerAskedToOpenGoesToTheDesktopInsteadOfPrinting) {
     DesktopHandler handler("exit 3\n");

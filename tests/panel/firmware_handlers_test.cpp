@@ -177,10 +177,7 @@ TEST_F(ScriptedWindow, ReportCheckShowsItsVerdict) {
         std::vector<std::pair<int, int>> beeps;
     };
     const Case cases[] = {
-        {std::string(24, 'a') + "signature:\t00BEAB7E\r\n",
-         "file is OK",
-         MessageIcon::Information,
-         {{660, 100}}},
+        {std::string(24, 'a') + "signature:\t00BEAB7E\r\n", "file is OK", MessageIcon::Information, {{660, 100}}},
         {std::string(24, 'b') + "signature:\t00BEAB7E\r\n",
          "file is corrupt",
          MessageIcon::Stop,

@@ -106,12 +106,12 @@ TEST(TypedTextRelay, EachChangeSendsOneCodeWithItsBeep) {
     const RelayStep steps[] = {
         {"a", 0x61, 1000},
         {"", 8, 500},
-        {"\xC3\xA9", 0xFFE9, 1000},           // é, 0xE9 in the booth's 8-bit set
-        {"\xC3\xA9xyz", 0x7A, 1000},          // a paste sends only its last character
-        {"\xC3\xA9xy\xC3\xBF", 8, 500},       // replaced, no longer: a deletion
+        {"\xC3\xA9", 0xFFE9, 1000},      // é, 0xE9 in the booth's 8-bit set
+        {"\xC3\xA9xyz", 0x7A, 1000},     // a paste sends only its last character
+        {"\xC3\xA9xy\xC3\xBF", 8, 500},  // replaced, no longer: a deletion
         {"\xC3\xA9xy\xC3\xBF\x7F", 0x7F, 1000},
         {"\xC3\xA9xy\xC3\xBF\x7F\xE2\x82\xAC", '?', 1000},  // € lies outside the booth's set
-        {"\xC3\xA9", 8, 500},                 // several deleted at once: one 8
+        {"\xC3\xA9", 8, 500},                               // several deleted at once: one 8
     };
     PanelFixture f;
     f.Connect();

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
 #include <set>
 
 #include "device/device_error.h"
@@ -58,16 +57,16 @@ TEST_P(ConnectionStates, StatusTextAndEnabledControls) {
     EXPECT_EQ(EnabledControls(f.view), state.enabled);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Panel, ConnectionStates,
-    ::testing::Values(
-        StateCase{"NotConnected", nullptr, "ORB-LB is not connected", Union(kAlwaysEnabled, {kControlLogo})},
-        StateCase{"Connected", "ORB-LB V4.20  2012-05-15", "ORB-LB is connected",
-                  Union(Union(kAlwaysEnabled, kPanel), {kControlLogo, kControlFirmwareDownload})},
-        // "Boot" anywhere in the identification, case as written.
-        StateCase{"BootLoader", "ORB4 BootLoader V1.3", "BOOT-LOADER DETECTED",
-                  Union(kAlwaysEnabled, {kControlLogo, kControlFirmwareDownload})}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Panel, ConnectionStates,
+                         ::testing::Values(StateCase{"NotConnected", nullptr, "ORB-LB is not connected",
+                                                     Union(kAlwaysEnabled, {kControlLogo})},
+                                           StateCase{"Connected", "ORB-LB V4.20  2012-05-15", "ORB-LB is connected",
+                                                     Union(Union(kAlwaysEnabled, kPanel),
+                                                           {kControlLogo, kControlFirmwareDownload})},
+                                           // "Boot" anywhere in the identification, case as written.
+                                           StateCase{"BootLoader", "ORB4 BootLoader V1.3", "BOOT-LOADER DETECTED",
+                                                     Union(kAlwaysEnabled, {kControlLogo, kControlFirmwareDownload})}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PanelPoll, FirstPollComesAfter10msAndReplacesTheTemplateText) {
     PanelFixture f;

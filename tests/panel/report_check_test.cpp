@@ -22,14 +22,14 @@ const std::string kTwelveBytes = "0123456789ABsignature:\t04823C8A\r\n";
 const std::string kEmptyText = "signature:\tFFFFFFFF\r\n";
 
 class ReportCheckTest : public ::testing::Test {
-  protected:
+protected:
     // "OK", "corrupt", or the failure text.
     std::string Check(const std::string& content) {
         const std::string path = folder.path() + "report.txt";
         WriteFile(path, std::vector<std::uint8_t>(content.begin(), content.end()));
         std::string verdict;
-        const std::string failure = FailureOf(
-            [&] { verdict = CheckReportFile(path, buffer, Edition::OrbRemote21) ? "OK" : "corrupt"; });
+        const std::string failure =
+            FailureOf([&] { verdict = CheckReportFile(path, buffer, Edition::OrbRemote21) ? "OK" : "corrupt"; });
         return verdict.empty() ? failure : verdict;
     }
 

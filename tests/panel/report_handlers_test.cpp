@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -140,8 +139,7 @@ TEST_P(ViewReportButton, OpensTheChosenFileFromThePdfReportFolder) {
 INSTANTIATE_TEST_SUITE_P(
     Panel, ViewReportButton,
     testing::Values(ViewCase{"Chosen", {"/r/PdfReports/a b.pdf"}, true, {"/r/PdfReports/a b.pdf"}, {}},
-                    ViewCase{"Cancelled", {}, true, {}, {}},
-                    ViewCase{"CancelledWithoutViewer", {}, false, {}, {}},
+                    ViewCase{"Cancelled", {}, true, {}, {}}, ViewCase{"CancelledWithoutViewer", {}, false, {}, {}},
                     ViewCase{"ViewerFails", {"/r/a.pdf"}, false, {"/r/a.pdf"}, {"could not show \r\n/r/a.pdf"}}),
     [](const auto& info) { return std::string(info.param.name); });
 

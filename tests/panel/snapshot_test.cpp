@@ -18,7 +18,7 @@ namespace {
 constexpr std::time_t kMoment = 1337092205;
 
 class SnapshotTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         setenv("TZ", "UTC", 1);
         tzset();
@@ -52,8 +52,7 @@ TEST_F(SnapshotTest, BitmapHeaderAndPixelOrder) {
               (std::vector<std::uint8_t>{0xFF, 0xFF, 0xFF, 0xFF, 0x32, 0x00}));
     EXPECT_EQ(std::vector<std::uint8_t>(file.begin() + 54 + 717, file.begin() + 54 + 723),
               (std::vector<std::uint8_t>{0x33, 0x22, 0x11, 0xFF, 0x32, 0x00}));
-    EXPECT_EQ(std::vector<std::uint8_t>(file.end() - 3, file.end()),
-              (std::vector<std::uint8_t>{0xFF, 0x32, 0x00}));
+    EXPECT_EQ(std::vector<std::uint8_t>(file.end() - 3, file.end()), (std::vector<std::uint8_t>{0xFF, 0x32, 0x00}));
 }
 
 TEST_F(SnapshotTest, NameCarriesTimeNumberAndTrailingBlank) {

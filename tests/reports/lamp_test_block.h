@@ -31,8 +31,8 @@ public:
     static int Hours(int group) { return 24 + 4 * group; }
     static int Cycles(int group) { return 52 + 4 * group; }
     static int Dimmer(int flLamp, int step) { return 80 + 44 * flLamp + 4 * step; }  // front; rear at +2
-    static int FlLamp(int flLamp) { return 256 + 16 * flLamp; }  // brightness f, r, percent f, r
-    static int Tungsten(int lamp) { return 320 + 12 * lamp; }   // brightness, relative power, power
+    static int FlLamp(int flLamp) { return 256 + 16 * flLamp; }                      // brightness f, r, percent f, r
+    static int Tungsten(int lamp) { return 320 + 12 * lamp; }  // brightness, relative power, power
 
     std::vector<std::uint8_t> bytes;
 };

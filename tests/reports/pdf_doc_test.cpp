@@ -13,9 +13,9 @@
 
 namespace {
 
-constexpr double kPt = 72 / 25.4;       // points per millimetre
-constexpr double kPageHeight = 841;     // libharu's default A4 page, as it writes it
-constexpr double kTolerance = 0.01;     // points; libharu writes five decimals
+constexpr double kPt = 72 / 25.4;    // points per millimetre
+constexpr double kPageHeight = 841;  // libharu's default A4 page, as it writes it
+constexpr double kTolerance = 0.01;  // points; libharu writes five decimals
 
 // A document drawn by the test and saved into its own folder.
 class PdfDocTest : public testing::Test {

@@ -12,10 +12,8 @@ TEST(BoothTimes, PrintAsUtcWithNegativeAsTheEpoch) {
         const char* date;
         const char* fileDate;
     } cases[] = {
-        {1337009459, "14.05.2012   15:30:59", "20120514 1530"},
-        {0, "01.01.1970   00:00:00", "19700101 0000"},
-        {-1, "01.01.1970   00:00:00", "19700101 0000"},
-        {INT32_MIN, "01.01.1970   00:00:00", "19700101 0000"},
+        {1337009459, "14.05.2012   15:30:59", "20120514 1530"}, {0, "01.01.1970   00:00:00", "19700101 0000"},
+        {-1, "01.01.1970   00:00:00", "19700101 0000"},         {INT32_MIN, "01.01.1970   00:00:00", "19700101 0000"},
         {INT32_MAX, "19.01.2038   03:14:07", "20380119 0314"},
     };
     // Local time must play no part.
@@ -41,8 +39,8 @@ TEST(IndexNames, OutOfRangeShowsTheLastName) {
         const char* attenuator;
         const char* filter;
     } cases[] = {
-        {0, "100%", "D50"}, {1, "75%", "D65"},    {2, "50%", "D75"},
-        {4, "12.5%", "D75"}, {5, "12.5%", "D75"}, {7, "12.5%", "D75"}, {255, "12.5%", "D75"},
+        {0, "100%", "D50"},  {1, "75%", "D65"},   {2, "50%", "D75"},     {4, "12.5%", "D75"},
+        {5, "12.5%", "D75"}, {7, "12.5%", "D75"}, {255, "12.5%", "D75"},
     };
     for (const auto& c : cases) {
         EXPECT_STREQ(AttenuatorName(c.index), c.attenuator) << int(c.index);
@@ -132,8 +130,8 @@ TEST(Verdicts, FlLampsPassWithinInclusiveBrightnessAndPercentBounds) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FlLampPasses(c.lamp, c.properties), c.passes)
-            << "lamp " << c.lamp << ": " << c.properties.brightnessFront << ", " << c.properties.brightnessRear
-            << ", " << c.properties.percentFront << ", " << c.properties.percentRear;
+            << "lamp " << c.lamp << ": " << c.properties.brightnessFront << ", " << c.properties.brightnessRear << ", "
+            << c.properties.percentFront << ", " << c.properties.percentRear;
     }
     EXPECT_STREQ(Verdict(true), "pass");
     EXPECT_STREQ(Verdict(false), "fail");
@@ -146,10 +144,9 @@ TEST(LampStatusRule, OkOnlyWithinBothLimits) {
         std::uint16_t eolHours, eolCycles;
         const char* status;
     } cases[] = {
-        {1999.9f, 4999, 2000, 5000, "OK"},
-        {2000, 10, 2000, 5000, "EOL"},  // hours equal to the limit
-        {10, 5000, 2000, 5000, "EOL"},  // cycles equal to the limit
-        {10, -1, 2000, 0, "OK"},        // printed signed, so below a zero limit
+        {1999.9f, 4999, 2000, 5000, "OK"}, {2000, 10, 2000, 5000, "EOL"},  // hours equal to the limit
+        {10, 5000, 2000, 5000, "EOL"},                                     // cycles equal to the limit
+        {10, -1, 2000, 0, "OK"},                                           // printed signed, so below a zero limit
         {10, 10, 0, 5000, "EOL"},
     };
     for (const auto& c : cases) {

@@ -12,7 +12,8 @@ namespace {
 // Distinct values everywhere, so a field read from its neighbour's offset shows.
 TEST(LampTestResultsBlock, EveryFieldIsReadFromItsOffset) {
     LampTestBlock block;
-    block.U32(0, 0xDEADBEEF)  // not part of the record
+    block
+        .U32(0, 0xDEADBEEF)  // not part of the record
         .S32(4, 1337009459)
         .S32(8, 42)
         .S32(12, 1325376000)
@@ -71,13 +72,13 @@ TEST(LampTestResultsBlock, EveryFieldIsReadFromItsOffset) {
 // The literal bytes of one record head, as the booth sends them.
 TEST(LampTestResultsBlock, NegativeValuesAndHighBytesKeepTheirSigns) {
     std::vector<std::uint8_t> block(LampTestResults::kSize, 0);
-    const std::uint8_t head[] = {0, 0, 0, 0,               //
-                                 0xFF, 0xFF, 0xFF, 0xFF,   // test time -1
-                                 0x00, 0x00, 0x00, 0x80,   // serial INT32_MIN
-                                 0x9C, 0xFF, 0xFF, 0xFF,   // calibration time -100
-                                 0x39, 0x30, 0x00, 0x00,   // power module 12345
-                                 0xFF, 0x05,               // attenuator 255, filter 5
-                                 0xFF, 0xFF};              // 65535 V
+    const std::uint8_t head[] = {0,    0,    0,    0,     //
+                                 0xFF, 0xFF, 0xFF, 0xFF,  // test time -1
+                                 0x00, 0x00, 0x00, 0x80,  // serial INT32_MIN
+                                 0x9C, 0xFF, 0xFF, 0xFF,  // calibration time -100
+                                 0x39, 0x30, 0x00, 0x00,  // power module 12345
+                                 0xFF, 0x05,              // attenuator 255, filter 5
+                                 0xFF, 0xFF};             // 65535 V
     std::memcpy(block.data(), head, sizeof head);
     block[LampTestBlock::Cycles(6)] = 0xFE;  // -2
     block[LampTestBlock::Cycles(6) + 1] = 0xFF;

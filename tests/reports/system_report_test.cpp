@@ -1,5 +1,3 @@
-#include "reports/system_report_pdf.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "reports/report_folders.h"
+#include "reports/system_report_pdf.h"
 #include "tests/fakes/failure_of.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/fakes/manual_sim_clock.h"
@@ -28,7 +27,7 @@ constexpr double kPageHeight = 841;
 // 100 Hz at step 0, FL2 dims just far enough and FL3 not quite, IncA runs at exactly 95 percent.
 LampTestBlock SampleLampTest() {
     LampTestBlock b;
-    b.S32(4, 1337009459)   // 14.05.2012 15:30:59 UTC
+    b.S32(4, 1337009459)  // 14.05.2012 15:30:59 UTC
         .S32(8, 7)
         .S32(12, 1325376000)  // 01.01.2012 00:00:00 UTC
         .S32(16, 42)
@@ -78,9 +77,7 @@ std::string TextAt(const std::vector<PdfWord>& words, double xMm, double yMm, do
 
 class SystemReportTest : public testing::Test {
 protected:
-    SystemReportTest() : device(booth, clock, Edition::OrbRemote) {
-        booth.Answer(0x77F2, {SampleLampTest().bytes});
-    }
+    SystemReportTest() : device(booth, clock, Edition::OrbRemote) { booth.Answer(0x77F2, {SampleLampTest().bytes}); }
     void WithLogos() {
         for (const char* logo : {kProductLogoFile, kMakerLogoFile}) {
             std::filesystem::copy_file(std::string(ORB_BIN_DIR) + logo, folder.path() + logo);
@@ -138,14 +135,14 @@ TEST_F(SystemReportTest, PageTextsStandAtTheirPlaces) {
         {46, 121, 8, "1000"},
         {20, 139, 8, "dimmer characteristic for relative output power"},
         {101, 143, 8, "FL-UV [%]"},
-        {35, 147, 8, " 0.0"},   // FL1 front: 100 Hz at step 0 is no reference
+        {35, 147, 8, " 0.0"},  // FL1 front: 100 Hz at step 0 is no reference
         {46, 147, 8, "95.0"},
-        {57, 177, 8, " 8.0"},   // FL2 at 0.5 V: 8.0 and 7.97, mean below 8
+        {57, 177, 8, " 8.0"},  // FL2 at 0.5 V: 8.0 and 7.97, mean below 8
         {68, 177, 8, " 8.0"},
         {20, 180, 8, "result:"},
         {57, 180, 8, "pass"},
         {68, 180, 8, "pass"},
-        {79, 177, 8, " 8.1"},   // FL3: 8.125 percent on both sides
+        {79, 177, 8, " 8.1"},  // FL3: 8.125 percent on both sides
         {79, 180, 8, "fail"},
         {90, 180, 8, "fail"},
         {101, 198, 8, "FL-UV [uW/cm^2]"},
@@ -259,8 +256,12 @@ TEST(SystemReportOfVirtualBooth, ReadsBackAsTheBoothStoredIt) {
         double x, y;
         const char* text;
     } expected[] = {
-        {60, 21, "12.11.2023   22:13:20"}, {60, 24, "15.09.2023   22:13:20"}, {60, 27, "1234"},
-        {60, 30, "5678"},                  {60, 33, "100%"},                  {60, 36, "D65"},
+        {60, 21, "12.11.2023   22:13:20"},
+        {60, 24, "15.09.2023   22:13:20"},
+        {60, 27, "1234"},
+        {60, 30, "5678"},
+        {60, 33, "100%"},
+        {60, 36, "D65"},
     };
     for (const auto& e : expected) EXPECT_EQ(TextAt(words, e.x, e.y, 8), e.text) << "y " << e.y;
     const auto lines = PdfContentLines(path);

@@ -100,9 +100,7 @@ TEST(SimFirmware, CorruptedImageFailsWithCrcAndLeavesTheBootLoader) {
 
 TEST(SimFirmware, ImageChecksAndChunkRulesGiveStatusWords) {
     const auto good = Image("ORB-LB FW V4.30.1", 5000);
-    const auto refusedWith = [](const char* status) {
-        return std::string("wrong result code \r\nCMD: 0x") + status;
-    };
+    const auto refusedWith = [](const char* status) { return std::string("wrong result code \r\nCMD: 0x") + status; };
     struct Case {
         const char* name;
         std::function<void(CBoothDevice&)> action;
@@ -124,7 +122,8 @@ TEST(SimFirmware, ImageChecksAndChunkRulesGiveStatusWords) {
          "prog NAND failed \r\n" + refusedWith("7713\r\nPARAM_OUT_OF_RANGE")},
         {"chunk out of order", [&](CBoothDevice& d) { d.Download(kFirmwareKind, 100, 100, good.data()); },
          "download failed \r\n" + refusedWith("7603\r\nPARAM_OUT_OF_RANGE")},
-        {"chunk larger than the buffer allows", [&](CBoothDevice& d) { d.Download(kFirmwareKind, 0, 4097, good.data()); },
+        {"chunk larger than the buffer allows",
+         [&](CBoothDevice& d) { d.Download(kFirmwareKind, 0, 4097, good.data()); },
          "download failed \r\n" + refusedWith("7603\r\nPARAM_OUT_OF_RANGE")},
         {"programming a part of the image",
          [&](CBoothDevice& d) {

@@ -37,7 +37,8 @@ ReportVerdicts Judge(CBoothDevice& device) {
         if (k == 3) {
             verdicts.uvPass &= percents;
         } else {
-            verdicts.flPass &= percents && Within(p.brightnessFront, 1000, 3000) && Within(p.brightnessRear, 1000, 3000);
+            verdicts.flPass &=
+                percents && Within(p.brightnessFront, 1000, 3000) && Within(p.brightnessRear, 1000, 3000);
         }
         const auto& steps = results.dimmerCharacteristic[k];
         const float front = p.percentFront * steps[kStep10].front / steps[0].front;
@@ -85,8 +86,7 @@ TEST(SimRecords, EachLampGroupHasItsDescriptor) {
         EXPECT_FALSE(descriptor.name.empty());
         EXPECT_FALSE(descriptor.longName.empty());
     }
-    EXPECT_NE(FailureOf([&] { booth.device.GetLampIndex(kLampGroups); }).find("PARAM_OUT_OF_RANGE"),
-              std::string::npos);
+    EXPECT_NE(FailureOf([&] { booth.device.GetLampIndex(kLampGroups); }).find("PARAM_OUT_OF_RANGE"), std::string::npos);
 }
 
 TEST(SimRecords, HealthyBoothPassesTheReportChecksAndWornLampsFailThem) {

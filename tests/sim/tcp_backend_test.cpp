@@ -3,13 +3,12 @@
 #include "usbdll/tcp_backend.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
@@ -18,8 +17,8 @@
 #include <string>
 
 #include "device/booth_device.h"
-#include "device/usb_driver.h"
 #include "device/key_codes.h"
+#include "device/usb_driver.h"
 #include "tests/fakes/failure_of.h"
 #include "tests/fakes/fake_clock.h"
 
@@ -51,7 +50,8 @@ public:
         std::string line;
         char c = 0;
         pollfd entry{pipe[0], POLLIN, 0};
-        while (pid_ > 0 && ::poll(&entry, 1, kStartupTimeoutMs) > 0 && ::read(pipe[0], &c, 1) == 1 && c != '\n') line += c;
+        while (pid_ > 0 && ::poll(&entry, 1, kStartupTimeoutMs) > 0 && ::read(pipe[0], &c, 1) == 1 && c != '\n')
+            line += c;
         ::close(pipe[0]);
         const auto colon = line.rfind(':');
         if (line.starts_with("listening on ") && colon != std::string::npos) port_ = std::stoi(line.substr(colon + 1));
@@ -122,7 +122,8 @@ TEST(SimTcpBackend, TheBoothOutlivesItsClients) {
     {
         RemoteBooth first(server.port());
         ASSERT_TRUE(first.device.TryOpen());
-        for (const std::uint16_t key : {2, 7, 1, 5}) first.device.KeyboardEvent(key);  // setup, attenuator, change, home
+        for (const std::uint16_t key : {2, 7, 1, 5})
+            first.device.KeyboardEvent(key);  // setup, attenuator, change, home
     }
     RemoteBooth second(server.port());
     ASSERT_TRUE(second.device.TryOpen());

@@ -58,7 +58,8 @@ struct LiveWindow {
     std::vector<std::uint16_t> Keys() const {
         std::vector<std::uint16_t> keys;
         for (const RecordedRequest& request : booth.requests) {
-            if (request.code() == kKeyboardEvent) keys.push_back(static_cast<std::uint16_t>(request.bytes.at(2) << 8 | request.bytes.at(3)));
+            if (request.code() == kKeyboardEvent)
+                keys.push_back(static_cast<std::uint16_t>(request.bytes.at(2) << 8 | request.bytes.at(3)));
         }
         return keys;
     }

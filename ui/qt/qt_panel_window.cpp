@@ -155,7 +155,8 @@ QWidget* QtPanelWindow::MakeControl(const ControlEntry& entry, const std::string
             connect(box, &QCheckBox::clicked, this, [this, id] { Command(id); });
             return box;
         }
-        case ControlKind::StaticText: return new QLabel(caption, this);
+        case ControlKind::StaticText:
+            return new QLabel(caption, this);
         case ControlKind::Picture: {
             auto* picture = new QLabel(this);
             picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -285,8 +286,8 @@ Rgb QtPanelWindow::BackgroundPixel() {
 
 MessageAnswer QtPanelWindow::ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon,
                                          MessageButtons buttons) {
-    QMessageBox box(icon == MessageIcon::Stop ? QMessageBox::Critical : QMessageBox::Information,
-                    FromUtf8(caption), MessageText(text),
+    QMessageBox box(icon == MessageIcon::Stop ? QMessageBox::Critical : QMessageBox::Information, FromUtf8(caption),
+                    MessageText(text),
                     buttons == MessageButtons::Ok ? QMessageBox::Ok : QMessageBox::Yes | QMessageBox::No, this);
     const int answer = box.exec();
     if (buttons == MessageButtons::Ok) return MessageAnswer::Ok;

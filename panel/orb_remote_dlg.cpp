@@ -278,6 +278,11 @@ void COrbRemoteDlg::WriteSystemReportPdf() {
 
 // ---- LCD mirror and keys ----
 
+void COrbRemoteDlg::BeepRefusal() {
+    view_.Beep(kRefusalHighHz, kFeedbackBeepMs);
+    view_.Beep(kRefusalLowHz, kFeedbackBeepMs);
+}
+
 void COrbRemoteDlg::DrawLcd() { view_.DrawLcd(lcdPicture); }
 
 void COrbRemoteDlg::ClearLcd() {
@@ -346,8 +351,7 @@ void COrbRemoteDlg::DownloadFirmwareButton() {
     view_.Beep(kConfirmBeepHz, kFeedbackBeepMs);
     if (view_.ShowMessage("download a new firmware\r\nare you sure ?\r\nCONTINUE ?", "ORB-LB Firmware download",
                           MessageIcon::Information, MessageButtons::YesNo) != MessageAnswer::Yes) {
-        view_.Beep(kRefusalHighHz, kFeedbackBeepMs);
-        view_.Beep(kRefusalLowHz, kFeedbackBeepMs);
+        BeepRefusal();
         return;
     }
     const std::string file = view_.ChooseOpenFile("bin Files (*.bin)|*.bin|All Files (*.*)|*.*||", "");
@@ -388,8 +392,7 @@ void COrbRemoteDlg::CheckReport() {
         view_.Beep(kConfirmBeepHz, kFeedbackBeepMs);
         view_.ShowMessage("file is OK", "ORB-LB", MessageIcon::Information, MessageButtons::Ok);
     } else {
-        view_.Beep(kRefusalHighHz, kFeedbackBeepMs);
-        view_.Beep(kRefusalLowHz, kFeedbackBeepMs);
+        BeepRefusal();
         view_.ShowMessage("file is corrupt", "ORB-LB", MessageIcon::Stop, MessageButtons::Ok);
     }
 }

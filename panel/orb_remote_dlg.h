@@ -96,6 +96,8 @@ private:
     void CheckReport();
 
     void SetSoftKeyCaptions(bool longPress);
+    // The falling pair that marks a declined question or a failed check.
+    void BeepRefusal();
 
     CBoothDevice device_;
     CFirmwareDownload firmwareDownload_;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "device/device_error.h"
+#include "protocol/booth_protocol.h"
 
 namespace {
 
@@ -12,8 +13,6 @@ constexpr int kLongTimeout = 15000;
 constexpr int kPowerModuleTimeout = 8000;
 constexpr int kWriteTextTimeout = 3000;
 
-constexpr std::uint32_t kSettingsUnlockWord = 0x2D71C4B8;
-constexpr std::uint32_t kBootLoaderUnlockWord = 0x5A3C96E1;
 constexpr int kNoDataSearchStart = 3;
 
 // Runs one command; any failure is raised again with the command's own text in front.
@@ -30,7 +29,7 @@ auto Guarded(const char* failureText, Action&& action) -> decltype(action()) {
 
 std::string CBoothDevice::GetFirmwareID() {
     return Guarded("could not GetFirmwareID \r\n", [&] {
-        StartRequest(0x7701);
+        StartRequest(booth::kGetFirmwareId);
         Exchange(kTimeout);
         return GetText();
     });
@@ -38,7 +37,7 @@ std::string CBoothDevice::GetFirmwareID() {
 
 std::int32_t CBoothDevice::comBufSize() {
     return Guarded("could not comBufSize \r\n", [&] {
-        StartRequest(0x7811);
+        StartRequest(booth::kComBufSize);
         Exchange(kTimeout);
         return static_cast<std::int32_t>(GetLong());
     });
@@ -46,7 +45,7 @@ std::int32_t CBoothDevice::comBufSize() {
 
 int CBoothDevice::GetLampTestResults(LampTestResults& results) {
     return Guarded("GetLampTestResults failed\r\n", [&] {
-        StartRequest(0x77F2);
+        StartRequest(booth::kGetLampTestResults);
         Exchange(kTimeout);
         std::uint8_t block[LampTestResults::kSize];
         GetBlock(block, LampTestResults::kSize);
@@ -57,7 +56,7 @@ int CBoothDevice::GetLampTestResults(LampTestResults& results) {
 
 LampStatistic CBoothDevice::GetLampStatistic(int lampGroup) {
     return Guarded("could not GetLampStatistic\r\n", [&] {
-        StartRequest(0x77D9);
+        StartRequest(booth::kGetLampStatistic);
         PutWord(static_cast<unsigned>(lampGroup));
         Exchange(kTimeout);
         LampStatistic statistic;
@@ -69,7 +68,7 @@ LampStatistic CBoothDevice::GetLampStatistic(int lampGroup) {
 
 int CBoothDevice::GetLampIndex(int lampGroup) {
     return Guarded("GetLampIndex failed\r\n", [&] {
-        StartRequest(0x77EC);
+        StartRequest(booth::kGetLampIndex);
         PutByte(static_cast<unsigned>(lampGroup));
         Exchange(kTimeout);
         return static_cast<int>(GetByte());
@@ -78,7 +77,7 @@ int CBoothDevice::GetLampIndex(int lampGroup) {
 
 LampDescriptor CBoothDevice::ReadLampDescriptor(int lampIndex) {
     return Guarded("ReadLampDescriptor failed\r\n", [&] {
-        StartRequest(0x77E8);
+        StartRequest(booth::kReadLampDescriptor);
         PutByte(static_cast<unsigned>(lampIndex));
         Exchange(kTimeout);
         LampDescriptor descriptor;
@@ -93,7 +92,7 @@ LampDescriptor CBoothDevice::ReadLampDescriptor(int lampIndex) {
 
 LampEndOfLifeLimits CBoothDevice::GetLampEndOfLifeLimits(int lampGroup) {
     return Guarded("GetLampEndOfLifeLimits failed\r\n", [&] {
-        StartRequest(0x77EE);
+        StartRequest(booth::kGetLampEndOfLifeLimits);
         PutByte(static_cast<unsigned>(lampGroup));
         Exchange(kTimeout);
         LampEndOfLifeLimits limits;
@@ -106,7 +105,7 @@ LampEndOfLifeLimits CBoothDevice::GetLampEndOfLifeLimits(int lampGroup) {
 
 FilterAndAttenuator CBoothDevice::GetFilterAndAttenuator() {
     return Guarded("GetFilterAndAttenuator failed\r\n", [&] {
-        StartRequest(0x77EA);
+        StartRequest(booth::kGetFilterAndAttenuator);
         Exchange(kTimeout);
         FilterAndAttenuator setting;
         setting.filter = GetByte();
@@ -117,7 +116,7 @@ FilterAndAttenuator CBoothDevice::GetFilterAndAttenuator() {
 
 std::int32_t CBoothDevice::GetIntCalibValue(int valueIndex) {
     return Guarded("could not GetIntCalibValue\r\n", [&] {
-        StartRequest(0x77DE);
+        StartRequest(booth::kGetIntCalibValue);
         PutByte(static_cast<unsigned>(valueIndex));
         Exchange(kTimeout);
         return static_cast<std::int32_t>(GetLong());
@@ -126,7 +125,7 @@ std::int32_t CBoothDevice::GetIntCalibValue(int valueIndex) {
 
 LampCodes CBoothDevice::GetLampCode() {
     return Guarded("could not GetLampCode\r\n", [&] {
-        StartRequest(0x7725);
+        StartRequest(booth::kGetLampCode);
         Exchange(kTimeout);
         std::uint8_t block[LampCodes::kSize];
         GetBlock(block, LampCodes::kSize);
@@ -136,7 +135,7 @@ LampCodes CBoothDevice::GetLampCode() {
 
 SystemSettings CBoothDevice::GetSystemSettings() {
     return Guarded("GetSystemSettings failed\r\n", [&] {
-        StartRequest(0x7722);
+        StartRequest(booth::kGetSystemSettings);
         Exchange(kTimeout);
         std::uint8_t block[SystemSettings::kSize];
         GetBlock(block, SystemSettings::kSize);
@@ -146,7 +145,7 @@ SystemSettings CBoothDevice::GetSystemSettings() {
 
 UserSettings CBoothDevice::GetUserSettings() {
     return Guarded("GetUserSettings failed\r\n", [&] {
-        StartRequest(0x7723);
+        StartRequest(booth::kGetUserSettings);
         Exchange(kTimeout);
         std::uint8_t block[UserSettings::kSize];
         GetBlock(block, UserSettings::kSize);
@@ -156,7 +155,7 @@ UserSettings CBoothDevice::GetUserSettings() {
 
 OwnerRecord CBoothDevice::GetOwnerRecord() {
     return Guarded("GetOwnerRecord failed\r\n", [&] {
-        StartRequest(0x7724);
+        StartRequest(booth::kGetOwnerRecord);
         Exchange(kTimeout);
         std::uint8_t block[OwnerRecord::kSize];
         GetBlock(block, OwnerRecord::kSize);
@@ -189,16 +188,18 @@ bool ReadOptionalRecord(CBoothDevice& device, const char* failureText, std::uint
 }  // namespace
 
 bool CBoothDevice::GetProfile(int profileIndex, ProfileRecord& profile) {
-    return ReadOptionalRecord(*this, "GetProfile failed\r\n", 0x7720, profileIndex, profile, ParseProfileRecord);
+    return ReadOptionalRecord(*this, "GetProfile failed\r\n", booth::kGetProfile, profileIndex, profile,
+                              ParseProfileRecord);
 }
 
 bool CBoothDevice::GetOperator(int operatorIndex, OperatorRecord& op) {
-    return ReadOptionalRecord(*this, "GetOperator failed\r\n", 0x7721, operatorIndex, op, ParseOperatorRecord);
+    return ReadOptionalRecord(*this, "GetOperator failed\r\n", booth::kGetOperator, operatorIndex, op,
+                              ParseOperatorRecord);
 }
 
 void CBoothDevice::ReadSettings(int area, int block, SettingsBlock destination) {
     Guarded("could not ReadSettings", [&] {
-        StartRequest(0x7726);
+        StartRequest(booth::kReadSettings);
         PutByte(static_cast<unsigned>(area));
         PutByte(static_cast<unsigned>(block));
         Exchange(kTimeout);
@@ -208,10 +209,10 @@ void CBoothDevice::ReadSettings(int area, int block, SettingsBlock destination) 
 
 void CBoothDevice::WriteSettings(int area, int block, ConstSettingsBlock source) {
     Guarded("could not WriteSettings", [&] {
-        StartRequest(0x7727);
+        StartRequest(booth::kWriteSettings);
         PutByte(static_cast<unsigned>(area));
         PutByte(static_cast<unsigned>(block));
-        PutLong(kSettingsUnlockWord);
+        PutLong(booth::kSettingsUnlock);
         PutBytes(source.data(), kSettingsBlockSize);
         Exchange(kTimeout);
     });
@@ -219,7 +220,7 @@ void CBoothDevice::WriteSettings(int area, int block, ConstSettingsBlock source)
 
 int CBoothDevice::GetLcdData(std::uint8_t* destination) {
     return Guarded("could read LCD data \r\n", [&] {
-        StartRequest(0x780E);
+        StartRequest(booth::kGetLcdData);
         Exchange(kLcdTimeout);
         GetBlock(destination, kLcdDataSize);
         return kLcdDataSize;
@@ -243,7 +244,7 @@ void CBoothDevice::GetLcdPicture(LcdPicture& picture) {
 
 void CBoothDevice::KeyboardEvent(std::uint16_t keyCode) {
     Guarded("keyboard event command failed \r\n", [&] {
-        StartRequest(0x780F);
+        StartRequest(booth::kKeyboardEvent);
         PutWord(keyCode);
         Exchange(kTimeout);
     });
@@ -251,7 +252,7 @@ void CBoothDevice::KeyboardEvent(std::uint16_t keyCode) {
 
 TestRecord CBoothDevice::TestCommand(const TestRecord& request) {
     return Guarded("test command failed \r\n", [&] {
-        StartRequest(0x7717);
+        StartRequest(booth::kTestCommand);
         PutWord(request.testCode);
         for (const std::int32_t value : request.values) PutLong(static_cast<std::uint32_t>(value));
         for (const float real : request.reals) PutFloat(real);
@@ -268,15 +269,15 @@ TestRecord CBoothDevice::TestCommand(const TestRecord& request) {
 
 void CBoothDevice::BootLoader() {
     Guarded("boot loader command failed \r\n", [&] {
-        StartRequest(0x7810);
-        PutLong(kBootLoaderUnlockWord);
+        StartRequest(booth::kBootLoader);
+        PutLong(booth::kBootLoaderUnlock);
         Exchange(kTimeout);
     });
 }
 
 void CBoothDevice::Download(int imageKind, std::uint32_t offset, std::uint32_t count, const std::uint8_t* bytes) {
     Guarded("download failed \r\n", [&] {
-        StartRequest(0x7603);
+        StartRequest(booth::kDownload);
         PutByte(static_cast<unsigned>(imageKind));
         PutLong(offset);
         PutLong(count);
@@ -287,7 +288,7 @@ void CBoothDevice::Download(int imageKind, std::uint32_t offset, std::uint32_t c
 
 void CBoothDevice::ProgNand(int imageKind, std::uint32_t totalLength) {
     Guarded("prog NAND failed \r\n", [&] {
-        StartRequest(0x7713);
+        StartRequest(booth::kProgNand);
         PutByte(static_cast<unsigned>(imageKind));
         PutLong(totalLength);
         Exchange(kLongTimeout);
@@ -296,14 +297,14 @@ void CBoothDevice::ProgNand(int imageKind, std::uint32_t totalLength) {
 
 void CBoothDevice::Reboot() {
     Guarded("reboot failed \r\n", [&] {
-        StartRequest(0x7714);
+        StartRequest(booth::kReboot);
         Exchange(kTimeout);
     });
 }
 
 void CBoothDevice::SetLampState(std::uint16_t lampState) {
     Guarded("could not SetLampState\r\n", [&] {
-        StartRequest(0x77D1);
+        StartRequest(booth::kSetLampState);
         PutWord(lampState);
         Exchange(kTimeout);
     });
@@ -311,7 +312,7 @@ void CBoothDevice::SetLampState(std::uint16_t lampState) {
 
 void CBoothDevice::SetDimmerVolt(int channel, float volts) {
     Guarded("could not SetDimmerVolt \r\n", [&] {
-        StartRequest(0x7753);
+        StartRequest(booth::kSetDimmerVolt);
         PutByte(static_cast<unsigned>(channel));
         PutFloat(volts);
         Exchange(kTimeout);
@@ -320,7 +321,7 @@ void CBoothDevice::SetDimmerVolt(int channel, float volts) {
 
 SensorValues CBoothDevice::GetSensorValues() {
     return Guarded("could not GetSensorValues\r\n", [&] {
-        StartRequest(0x77D8);
+        StartRequest(booth::kGetSensorValues);
         Exchange(kTimeout);
         SensorValues values;
         for (float& unused : values.unused) unused = GetFloat();
@@ -337,7 +338,7 @@ SensorValues CBoothDevice::GetSensorValues() {
 
 void CBoothDevice::ReadUserSettings(int settingsIndex, UserSettingsBlock& block) {
     Guarded("ReadUserSettings failed\r\n", [&] {
-        StartRequest(0x77E0);
+        StartRequest(booth::kReadUserSettings);
         PutByte(static_cast<unsigned>(settingsIndex));
         Exchange(kTimeout);
         for (std::uint8_t& byte : block) byte = GetByte();
@@ -346,7 +347,7 @@ void CBoothDevice::ReadUserSettings(int settingsIndex, UserSettingsBlock& block)
 
 std::string CBoothDevice::PM_GetFirmwareID() {
     return Guarded("could not PM_GetFirmwareID \r\n", [&] {
-        StartRequest(0x7550);
+        StartRequest(booth::kPmGetFirmwareId);
         Exchange(kPowerModuleTimeout);
         return GetText();
     });
@@ -354,7 +355,7 @@ std::string CBoothDevice::PM_GetFirmwareID() {
 
 PmCalibData CBoothDevice::PM_GetCalibData() {
     return Guarded("could not PM_GetCalibData \r\n", [&] {
-        StartRequest(0x7556);
+        StartRequest(booth::kPmGetCalibData);
         Exchange(kPowerModuleTimeout);
         PmCalibData data;
         data.unused = static_cast<std::int32_t>(GetLong());
@@ -366,7 +367,7 @@ PmCalibData CBoothDevice::PM_GetCalibData() {
 
 void CBoothDevice::WriteText(const std::string& text) {
     Guarded("WriteText failed\r\n", [&] {
-        StartRequest(0x77F1);
+        StartRequest(booth::kWriteText);
         PutText(text);
         Exchange(kWriteTextTimeout);
     });

@@ -6,13 +6,8 @@
 #include <string>
 
 #include "device/booth_records.h"
+#include "device/lcd_picture.h"
 #include "device/usb_command.h"
-
-constexpr int kLcdWidth = 240;
-constexpr int kLcdHeight = 64;
-constexpr int kLcdDataSize = kLcdWidth * kLcdHeight / 8;     // 1920: one bit a pixel
-constexpr int kLcdPictureSize = kLcdWidth * kLcdHeight * 3;  // 46,080: red, green, blue
-using LcdPicture = std::array<std::uint8_t, kLcdPictureSize>;
 
 constexpr int kSettingsBlockSize = 256;
 using SettingsBlock = std::span<std::uint8_t, kSettingsBlockSize>;

@@ -6,6 +6,7 @@
 
 #include "device/device_error.h"
 #include "device/text_format.h"
+#include "protocol/booth_protocol.h"
 
 namespace {
 
@@ -19,27 +20,27 @@ int OpenTries(Edition edition) { return edition == Edition::OrbRemote21 ? 20 : 3
 
 std::string StatusText(Edition edition, std::uint16_t status, std::uint16_t code) {
     switch (status) {
-        case 0x3302:
+        case booth::kUnknownCommand:
             return "UNKNOWN_CMD";
-        case 0x3303:
+        case booth::kNotAllRead:
             return "NOT_ALL_READ";
-        case 0x3305:
+        case booth::kParamOutOfRange:
             return "PARAM_OUT_OF_RANGE";
-        case 0x3319:
+        case booth::kUndefined:
             return "UNDEFINED (not mapped)";
-        case 0x331F:
+        case booth::kRecoverUsb:
             return "RECOVER_USB";
-        case 0x3320:
+        case booth::kErrorPowerModuleCom:
             return "ERROR_PWR_MODULE_COM";
-        case 0x3328:
+        case booth::kErrorCrc32:
             return "ERROR_CRC32";
-        case 0x3329:
+        case booth::kErrorDataFlash:
             return "ERROR_DATA_FLASH";
-        case 0x332A:
+        case booth::kErrorZeroSize:
             return "ERROR_ZERO_SIZE";
-        case 0x332B:
+        case booth::kErrorNoAccess:
             return "ERROR_NO_ACCESS";
-        case 0x332F:
+        case booth::kNoData:
             if (edition == Edition::OrbRemote) return "NO_DATA";
             break;
         default:
@@ -121,7 +122,7 @@ void CUsbCommand::Exchange(int timeout) {
     const std::uint16_t echo = GetWord();
     const std::uint16_t status = GetWord();
     if (echo != code) throw DeviceError("wrong cmdCode");
-    if (status != kStatusSuccess) {
+    if (status != booth::kSuccess) {
         throw DeviceError("wrong result code \r\n" + Format("CMD: 0x%x\r\n", code) +
                           StatusText(edition_, status, code));
     }

@@ -6,14 +6,13 @@
 
 #include "device/clock.h"
 #include "device/edition.h"
-#include "device/usb_driver.h"
+#include "protocol/usb_driver.h"
 
 // One command exchange at a time: builds the request in place (big-endian), sends it,
 // checks the answer's echo and status word, and reads the payload field by field.
 class CUsbCommand {
 public:
     static constexpr int kBufferSize = 2'000'000;
-    static constexpr std::uint16_t kStatusSuccess = 0x3301;
 
     CUsbCommand(UsbDriver& driver, Clock& clock, Edition edition);
     CUsbCommand(const CUsbCommand&) = delete;

@@ -8,8 +8,8 @@
 #include "device/data_file.h"
 #include "device/device_error.h"
 #include "device/text_format.h"
-#include "firmware/checksum.h"
-#include "firmware/package_layout.h"
+#include "protocol/checksum.h"
+#include "protocol/package_layout.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include "device/clock.h"
 #include "device/edition.h"
-#include "device/usb_driver.h"
 #include "panel/orb_remote_dlg.h"
 #include "panel/panel_events.h"
 #include "panel/window_layout.h"
+#include "protocol/usb_driver.h"
 
 // The application object: opens the main window and runs it until it is closed. Nothing
 // is kept after that.

@@ -3,20 +3,18 @@
 #include <filesystem>
 
 #include "device/device_error.h"
-#include "device/key_codes.h"
 #include "panel/control_ids.h"
 #include "panel/download_status.h"
 #include "panel/lcd_mirror.h"
 #include "panel/report_check.h"
 #include "panel/report_viewing.h"
 #include "panel/snapshot.h"
+#include "protocol/booth_protocol.h"
+#include "protocol/key_codes.h"
 #include "reports/system_report_pdf.h"
 
 namespace {
 
-constexpr std::uint16_t kTestStart = 0xE0;
-constexpr std::uint16_t kTestStop = 0xE1;
-constexpr std::uint16_t kTestStep = 0xE2;
 constexpr std::int32_t kTestCycleDone = 99;  // a first test value above this ends a cycle
 constexpr int kReportDelayMs = 1000;
 
@@ -236,34 +234,32 @@ void COrbRemoteDlg::SetConnectionStatus(bool connected) {
 
 // ---- Firmware test mode ----
 
-void COrbRemoteDlg::SendTestCode(std::uint16_t testCode) {
+TestRecord COrbRemoteDlg::SendTestCode(std::uint16_t testCode) {
     TestRecord request;
     request.testCode = testCode;
-    device_.TestCommand(request);
+    return device_.TestCommand(request);
 }
 
 void COrbRemoteDlg::StartFirmwareTest() {
     view_.ShowWaitCursor();
     isFirmwareTest = true;
-    SendTestCode(kTestStart);
+    SendTestCode(booth::kTestStart);
 }
 
 void COrbRemoteDlg::StopFirmwareTest() {
     view_.ShowWaitCursor();
     isFirmwareTest = false;
-    SendTestCode(kTestStop);
+    SendTestCode(booth::kTestStop);
 }
 
 void COrbRemoteDlg::FirmwareTestStep() {
-    TestRecord request;
-    request.testCode = kTestStep;
-    const TestRecord answer = device_.TestCommand(request);
+    const TestRecord answer = SendTestCode(booth::kTestStep);
     if (answer.values[0] > kTestCycleDone) {
         clock_.Sleep(kReportDelayMs);
         // The report keeps its own frame: its failure is shown like a pressed button's, and
         // the next cycle is started all the same.
         RunHandler(Frame::Full, [this] { WriteSystemReportPdf(); });
-        SendTestCode(kTestStart);
+        SendTestCode(booth::kTestStart);
     }
 }
 
@@ -332,19 +328,14 @@ void COrbRemoteDlg::DownloadFirmwareButton() {
     isDownloading = true;
     firmwareDownload_.SetDevice(device_);
 
-    // Only a successful download ends the program. A declined or failed one gives the panel
-    // back: the poll resumes, and since the booth may have been left in its boot loader, the
-    // next poll reads its identification and sets the status and every control again.
-    struct GiveBack {
+    // However the download ends, its progress goes; unless it completed, so does the window's hold.
+    struct EndOfDownload {
         COrbRemoteDlg& window;
         bool controlsTaken = false;
         bool completed = false;
-        ~GiveBack() {
+        ~EndOfDownload() {
             window.firmwareDownload_.SetProgress(nullptr);
-            if (completed) return;
-            window.isDownloading = false;
-            if (controlsTaken) window.isBootLoader = true;
-            window.view_.StartTimer(kPollPeriodMs);
+            if (!completed) window.GiveBackPanel(controlsTaken);
         }
     } giveBack{*this};
 
@@ -374,6 +365,15 @@ void COrbRemoteDlg::DownloadFirmwareButton() {
                       "ORB-LB", MessageIcon::Information, MessageButtons::Ok);
     ReadControls();
     view_.CloseWindow();
+}
+
+// Only a successful download ends the program. A declined or failed one gives the panel
+// back: the poll resumes, and since the booth may have been left in its boot loader, the
+// next poll reads its identification and sets the status and every control again.
+void COrbRemoteDlg::GiveBackPanel(bool controlsTaken) {
+    isDownloading = false;
+    if (controlsTaken) isBootLoader = true;
+    view_.StartTimer(kPollPeriodMs);
 }
 
 void COrbRemoteDlg::TakeSnapshot() {

@@ -8,11 +8,11 @@
 #include "device/booth_device.h"
 #include "device/clock.h"
 #include "device/edition.h"
-#include "device/usb_driver.h"
 #include "firmware/firmware_download.h"
 #include "panel/panel_events.h"
 #include "panel/panel_view.h"
 #include "panel/window_layout.h"
+#include "protocol/usb_driver.h"
 
 // The main window's logic: the booth's front panel, the poll that keeps the link alive and
 // mirrors the LCD, and the button handlers. It touches the screen only through its view.
@@ -81,7 +81,7 @@ private:
     void PollStep();
     void OpenAttempt();
     void FirmwareTestStep();
-    void SendTestCode(std::uint16_t testCode);
+    TestRecord SendTestCode(std::uint16_t testCode);
 
     // Handlers' actions
     void SendSoftKey(int n);
@@ -92,6 +92,7 @@ private:
     void StopFirmwareTest();
     void WriteSystemReportPdf();
     void DownloadFirmwareButton();
+    void GiveBackPanel(bool controlsTaken);
     void TakeSnapshot();
     void CheckReport();
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "device/booth_device.h"
+#include "device/lcd_picture.h"
 
 enum class MessageIcon { Information, Stop };
 enum class MessageButtons { Ok, YesNo };

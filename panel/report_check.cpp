@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "device/data_file.h"
-#include "firmware/checksum.h"
+#include "protocol/checksum.h"
 
 namespace {
 

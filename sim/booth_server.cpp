@@ -11,7 +11,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "sim/booth_protocol.h"
+#include "protocol/booth_protocol.h"
 
 namespace {
 

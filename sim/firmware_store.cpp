@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <ctime>
 
-#include "firmware/checksum.h"
-#include "firmware/package_layout.h"
-#include "sim/booth_protocol.h"
+#include "protocol/booth_protocol.h"
+#include "protocol/checksum.h"
+#include "protocol/package_layout.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "device/key_codes.h"
+#include "protocol/key_codes.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "sim/booth_protocol.h"
+#include "protocol/booth_protocol.h"
 
 namespace {
 

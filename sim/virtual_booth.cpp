@@ -1,8 +1,11 @@
 #include "sim/virtual_booth.h"
 
 #include <algorithm>
+#include <functional>
+#include <tuple>
+#include <type_traits>
 
-#include "sim/booth_protocol.h"
+#include "protocol/booth_protocol.h"
 #include "sim/frame.h"
 
 namespace {
@@ -10,32 +13,93 @@ namespace {
 constexpr std::int64_t kMsPerDay = 86'400'000;
 // Open attempts a restarting board stays off the bus.
 constexpr int kOpensWhileRestarting = 2;
-constexpr std::size_t kFrameHeader = 4;
 // A test cycle of the firmware test mode advances this far on each step request.
-constexpr int kTestStep = 25;
-constexpr std::uint16_t kTestStart = 0xE0;
-constexpr std::uint16_t kTestStop = 0xE1;
-constexpr std::uint16_t kTestPoll = 0xE2;
+constexpr int kTestProgressPerStep = 25;
 constexpr std::uint8_t kUserSettingsIndex = 0;
 constexpr std::int32_t kPmCalibRevision = 3;
 
-// The boot loader knows only what loading firmware needs; the firmware cannot load itself.
-bool Knows(bool inBootLoader, std::uint16_t code) {
-    switch (code) {
-        case booth::kGetFirmwareId:
-        case booth::kComBufSize:
-        case booth::kBootLoader:
-        case booth::kReboot:
-            return true;
-        case booth::kDownload:
-        case booth::kProgNand:
-            return inBootLoader;
-        default:
-            return !inBootLoader;
-    }
+// Reading a request's parameters by the types of a handler's arguments.
+void Read(RequestReader& request, std::uint8_t& value) { value = request.Byte(); }
+void Read(RequestReader& request, std::uint16_t& value) { value = request.Word(); }
+void Read(RequestReader& request, std::uint32_t& value) { value = request.Long(); }
+void Read(RequestReader& request, float& value) { value = request.Float(); }
+void Read(RequestReader& request, std::string& value) { value = request.Text(); }
+template <std::size_t N>
+void Read(RequestReader& request, std::array<std::uint8_t, N>& value) {
+    const std::vector<std::uint8_t> bytes = request.Bytes(N);
+    if (bytes.size() == N) std::copy(bytes.begin(), bytes.end(), value.begin());
+}
+
+std::vector<std::uint8_t> Payload(const std::string& text) {
+    std::vector<std::uint8_t> out;
+    AnswerWriter(out).Text(text);
+    return out;
 }
 
 }  // namespace
+
+namespace {
+
+// Reads the handler's parameters in order; a request that is short or too long is refused
+// before the handler runs, so no handler acts on half a request.
+template <class Booth, class Reply, class... Params>
+std::function<Reply(Booth&, RequestReader&)> Parsed(Reply (Booth::*handler)(Params...)) {
+    return [handler](Booth& booth, RequestReader& request) -> Reply {
+        std::tuple<std::remove_cvref_t<Params>...> parameters;
+        std::apply([&](auto&... parameter) { (Read(request, parameter), ...); }, parameters);
+        if (!request.complete()) return {booth::kNotAllRead, {}};
+        return std::apply([&](auto&... parameter) { return (booth.*handler)(parameter...); }, parameters);
+    };
+}
+
+}  // namespace
+
+struct VirtualBooth::Command {
+    std::uint16_t code;
+    Known known;
+    std::function<Reply(VirtualBooth&, RequestReader&)> answer;
+};
+
+const VirtualBooth::Command* VirtualBooth::FindCommand(std::uint16_t code) {
+    static const Command commands[] = {
+        {booth::kGetFirmwareId, Known::Everywhere, Parsed(&VirtualBooth::GetFirmwareId)},
+        {booth::kComBufSize, Known::Everywhere, Parsed(&VirtualBooth::ComBufSize)},
+        {booth::kBootLoader, Known::Everywhere, Parsed(&VirtualBooth::BootLoader)},
+        {booth::kReboot, Known::Everywhere, Parsed(&VirtualBooth::Reboot)},
+        // A chunk's length is among its parameters, so it reads its own request.
+        {booth::kDownload, Known::InBootLoader, &VirtualBooth::Download},
+        {booth::kProgNand, Known::InBootLoader, Parsed(&VirtualBooth::ProgNand)},
+        {booth::kGetLcdData, Known::InFirmware, Parsed(&VirtualBooth::GetLcdData)},
+        {booth::kKeyboardEvent, Known::InFirmware, Parsed(&VirtualBooth::KeyboardEvent)},
+        {booth::kWriteText, Known::InFirmware, Parsed(&VirtualBooth::WriteText)},
+        {booth::kTestCommand, Known::InFirmware, Parsed(&VirtualBooth::TestCommand)},
+        {booth::kSetLampState, Known::InFirmware, Parsed(&VirtualBooth::SetLampState)},
+        {booth::kSetDimmerVolt, Known::InFirmware, Parsed(&VirtualBooth::SetDimmerVolt)},
+        {booth::kGetSensorValues, Known::InFirmware, Parsed(&VirtualBooth::GetSensorValues)},
+        {booth::kPmGetFirmwareId, Known::InFirmware, Parsed(&VirtualBooth::PmGetFirmwareId)},
+        {booth::kPmGetCalibData, Known::InFirmware, Parsed(&VirtualBooth::PmGetCalibData)},
+        {booth::kGetLampTestResults, Known::InFirmware, Parsed(&VirtualBooth::GetLampTestResults)},
+        {booth::kGetLampStatistic, Known::InFirmware, Parsed(&VirtualBooth::GetLampStatistic)},
+        {booth::kGetLampIndex, Known::InFirmware, Parsed(&VirtualBooth::GetLampIndex)},
+        {booth::kReadLampDescriptor, Known::InFirmware, Parsed(&VirtualBooth::ReadLampDescriptor)},
+        {booth::kGetLampEndOfLifeLimits, Known::InFirmware, Parsed(&VirtualBooth::GetLampEndOfLifeLimits)},
+        {booth::kGetFilterAndAttenuator, Known::InFirmware, Parsed(&VirtualBooth::GetFilterAndAttenuator)},
+        {booth::kGetIntCalibValue, Known::InFirmware, Parsed(&VirtualBooth::GetIntCalibValue)},
+        {booth::kGetLampCode, Known::InFirmware, Parsed(&VirtualBooth::GetLampCode)},
+        {booth::kGetSystemSettings, Known::InFirmware, Parsed(&VirtualBooth::GetSystemSettings)},
+        {booth::kGetUserSettings, Known::InFirmware, Parsed(&VirtualBooth::GetUserSettings)},
+        {booth::kGetOwnerRecord, Known::InFirmware, Parsed(&VirtualBooth::GetOwnerRecord)},
+        {booth::kGetProfile, Known::InFirmware, Parsed(&VirtualBooth::GetProfile)},
+        {booth::kGetOperator, Known::InFirmware, Parsed(&VirtualBooth::GetOperator)},
+        {booth::kReadUserSettings, Known::InFirmware, Parsed(&VirtualBooth::ReadUserSettings)},
+        {booth::kReadSettings, Known::InFirmware, Parsed(&VirtualBooth::ReadSettings)},
+        {booth::kWriteSettings, Known::InFirmware, Parsed(&VirtualBooth::WriteSettings)},
+    };
+    for (const Command& command : commands) {
+        if (command.code == code) return &command;
+    }
+    return nullptr;
+}
 
 VirtualBooth::VirtualBooth() : VirtualBooth(Scenario{}) {}
 
@@ -69,7 +133,7 @@ void VirtualBooth::DropLink() {
 
 bool VirtualBooth::UsbCmdType1(unsigned char* request, int requestLength, unsigned char* answer, int& answerLength,
                                int timeout) {
-    if (!isOpen_ || requestLength < 2) return false;
+    if (!isOpen_ || requestLength < booth::kCommandCodeSize) return false;
     const auto code = static_cast<std::uint16_t>(request[0] << 8 | request[1]);
     const FaultInjector::Effect effect = faults_.OnExchange(code);
     if (effect.linkLost) {
@@ -83,325 +147,242 @@ bool VirtualBooth::UsbCmdType1(unsigned char* request, int requestLength, unsign
         if (answerDelayMs_ >= timeout) return false;
     }
 
-    std::uint16_t status = booth::kSuccess;
-    std::vector<std::uint8_t> payload;
+    Reply reply{booth::kUnknownCommand, {}};
+    const Command* command = FindCommand(code);
+    const bool inBootLoader = firmware_.inBootLoader();
     if (effect.status) {
-        status = *effect.status;
-    } else if (!Knows(firmware_.inBootLoader(), code)) {
-        status = booth::kUnknownCommand;
-    } else {
-        RequestReader reader(request + 2, requestLength - 2);
-        payload = Answer(code, reader, status);
-        if (status != booth::kSuccess) payload.clear();
+        reply.status = *effect.status;
+    } else if (command &&
+               (command->known == Known::Everywhere || (command->known == Known::InBootLoader) == inBootLoader)) {
+        RequestReader reader(request + booth::kCommandCodeSize, requestLength - booth::kCommandCodeSize);
+        reply = command->answer(*this, reader);
+        if (reply.status != booth::kSuccess) reply.payload.clear();
     }
     const std::uint16_t echo = effect.wrongEcho ? static_cast<std::uint16_t>(code + 1) : code;
     answer[0] = static_cast<unsigned char>(echo >> 8);
     answer[1] = static_cast<unsigned char>(echo);
-    answer[2] = static_cast<unsigned char>(status >> 8);
-    answer[3] = static_cast<unsigned char>(status);
-    std::copy(payload.begin(), payload.end(), answer + kFrameHeader);
-    answerLength = static_cast<int>(kFrameHeader + payload.size());
+    answer[2] = static_cast<unsigned char>(reply.status >> 8);
+    answer[3] = static_cast<unsigned char>(reply.status);
+    std::copy(reply.payload.begin(), reply.payload.end(), answer + booth::kAnswerHeaderSize);
+    answerLength = static_cast<int>(booth::kAnswerHeaderSize + reply.payload.size());
 
-    if (status == booth::kSuccess && (code == booth::kReboot || code == booth::kBootLoader)) DropLink();
+    if (reply.status == booth::kSuccess && (code == booth::kReboot || code == booth::kBootLoader)) DropLink();
     return true;
 }
 
-std::vector<std::uint8_t> VirtualBooth::Answer(std::uint16_t code, RequestReader& request, std::uint16_t& status) {
-    switch (code) {
-        case booth::kGetFirmwareId:
-        case booth::kComBufSize:
-        case booth::kBootLoader:
-        case booth::kDownload:
-        case booth::kProgNand:
-        case booth::kReboot:
-            return AnswerFirmware(code, request, status);
-        case booth::kGetLcdData:
-        case booth::kKeyboardEvent:
-        case booth::kTestCommand:
-        case booth::kWriteText:
-            return AnswerPanel(code, request, status);
-        case booth::kSetLampState:
-        case booth::kSetDimmerVolt:
-        case booth::kGetSensorValues:
-        case booth::kPmGetFirmwareId:
-        case booth::kPmGetCalibData:
-            return AnswerMeasuring(code, request, status);
-        default:
-            return AnswerRecords(code, request, status);
-    }
+// ---- Firmware loading ----
+
+VirtualBooth::Reply VirtualBooth::GetFirmwareId() { return {booth::kSuccess, Payload(firmware_.Identification())}; }
+
+VirtualBooth::Reply VirtualBooth::ComBufSize() {
+    Reply reply{booth::kSuccess, {}};
+    AnswerWriter(reply.payload).Long(FirmwareStore::kComBufSize);
+    return reply;
 }
 
-std::vector<std::uint8_t> VirtualBooth::AnswerFirmware(std::uint16_t code, RequestReader& request,
-                                                       std::uint16_t& status) {
-    std::vector<std::uint8_t> out;
-    AnswerWriter write(out);
-    switch (code) {
-        case booth::kGetFirmwareId:
-            if (request.complete()) write.Text(firmware_.Identification());
-            break;
-        case booth::kComBufSize:
-            if (request.complete()) write.Long(FirmwareStore::kComBufSize);
-            break;
-        case booth::kBootLoader: {
-            const std::uint32_t unlock = request.Long();
-            if (!request.complete()) break;
-            if (unlock != booth::kBootLoaderUnlock)
-                status = booth::kErrorNoAccess;
-            else
-                firmware_.StartBootLoaderNext();
-            return out;
-        }
-        case booth::kDownload: {
-            const int kind = request.Byte();
-            const std::uint32_t offset = request.Long();
-            const std::uint32_t count = request.Long();
-            const std::vector<std::uint8_t> bytes = request.Bytes(count);
-            if (request.complete())
-                status = firmware_.Download(kind, offset, bytes);
-            else if (count > FirmwareStore::kComBufSize)
-                status = booth::kParamOutOfRange;
-            else
-                break;
-            return out;
-        }
-        case booth::kProgNand: {
-            const int kind = request.Byte();
-            const std::uint32_t length = request.Long();
-            if (!request.complete()) break;
-            status = firmware_.ProgNand(kind, length);
-            return out;
-        }
-        case booth::kReboot:
-            if (request.complete()) firmware_.StartFirmwareNext();
-            break;
-    }
-    if (!request.complete()) status = booth::kNotAllRead;
-    return out;
+VirtualBooth::Reply VirtualBooth::BootLoader(std::uint32_t unlock) {
+    if (unlock != booth::kBootLoaderUnlock) return {booth::kErrorNoAccess, {}};
+    firmware_.StartBootLoaderNext();
+    return {booth::kSuccess, {}};
 }
 
-std::vector<std::uint8_t> VirtualBooth::AnswerPanel(std::uint16_t code, RequestReader& request, std::uint16_t& status) {
-    std::vector<std::uint8_t> out;
-    AnswerWriter write(out);
-    switch (code) {
-        case booth::kGetLcdData:
-            if (request.complete()) out = panel_.Render();
-            break;
-        case booth::kKeyboardEvent: {
-            const std::uint16_t key = request.Word();
-            if (request.complete() && !panel_.Key(key)) status = booth::kParamOutOfRange;
-            break;
-        }
-        case booth::kWriteText: {
-            const std::string text = request.Text();
-            if (request.complete()) panel_.ShowMessage(text);
-            break;
-        }
-        case booth::kTestCommand: {
-            const std::uint16_t testCode = request.Word();
-            std::array<std::uint32_t, 4> values{};
-            for (auto& value : values) value = request.Long();
-            const float real1 = request.Float();
-            const float real2 = request.Float();
-            const std::string text = request.Text();
-            if (!request.complete()) break;
-            if (testCode == kTestStart) {
-                testRunning_ = true;
-                testProgress_ = 0;
-            } else if (testCode == kTestStop) {
-                testRunning_ = false;
-            } else if (testCode == kTestPoll) {
-                if (testRunning_) testProgress_ += kTestStep;
-            } else {
-                status = booth::kParamOutOfRange;
-                break;
-            }
-            // The answer is the request's record with the cycle's progress in percent.
-            write.Word(testCode);
-            write.Long(static_cast<std::uint32_t>(testProgress_));
-            for (std::size_t i = 1; i < values.size(); ++i) write.Long(values[i]);
-            write.Float(real1);
-            write.Float(real2);
-            write.Text(testRunning_ ? "test cycle running" : "test cycle stopped");
-            break;
-        }
-    }
-    if (!request.complete()) status = booth::kNotAllRead;
-    return out;
+VirtualBooth::Reply VirtualBooth::Download(RequestReader& request) {
+    const int kind = request.Byte();
+    const std::uint32_t offset = request.Long();
+    const std::uint32_t count = request.Long();
+    const std::vector<std::uint8_t> bytes = request.Bytes(count);
+    if (request.complete()) return {firmware_.Download(kind, offset, bytes), {}};
+    // A chunk larger than the command buffer cannot have arrived whole.
+    return {count > FirmwareStore::kComBufSize ? booth::kParamOutOfRange : booth::kNotAllRead, {}};
 }
 
-std::vector<std::uint8_t> VirtualBooth::AnswerMeasuring(std::uint16_t code, RequestReader& request,
-                                                        std::uint16_t& status) {
-    std::vector<std::uint8_t> out;
-    AnswerWriter write(out);
-    const BoothSetup& setup = records_.setup();
-    switch (code) {
-        case booth::kSetLampState: {
-            const std::uint16_t state = request.Word();
-            if (request.complete() && !lamps_.SetLampState(state)) status = booth::kParamOutOfRange;
-            break;
-        }
-        case booth::kSetDimmerVolt: {
-            const int channel = request.Byte();
-            const float volts = request.Float();
-            if (request.complete() && !lamps_.SetDimmerVolt(channel, volts)) status = booth::kParamOutOfRange;
-            break;
-        }
-        case booth::kGetSensorValues: {
-            if (!request.complete()) break;
-            const SensorReading reading = lamps_.Sense();
-            for (const float value : reading.extra) write.Float(value);
-            write.Word(reading.frequencyFront);
-            write.Word(reading.frequencyRear);
-            write.Float(reading.relativeFront);
-            write.Float(reading.relativeRear);
-            write.Float(reading.brightnessFront);
-            write.Float(reading.brightnessRear);
-            write.Float(reading.power);
-            break;
-        }
-        case booth::kPmGetFirmwareId:
-            if (request.complete()) write.Text(setup.powerModuleId);
-            break;
-        case booth::kPmGetCalibData:
-            if (!request.complete()) break;
-            write.Long(kPmCalibRevision);
-            write.Long(static_cast<std::uint32_t>(setup.powerModuleSerial));
-            // Gain and offset of the four measuring channels.
-            for (int i = 0; i < 4; ++i) {
-                write.Float(1.0f + 0.01f * static_cast<float>(i));
-                write.Float(0.0f);
-            }
-            break;
-    }
-    if (!request.complete()) status = booth::kNotAllRead;
-    return out;
+VirtualBooth::Reply VirtualBooth::ProgNand(std::uint8_t kind, std::uint32_t length) {
+    return {firmware_.ProgNand(kind, length), {}};
 }
 
-std::vector<std::uint8_t> VirtualBooth::AnswerRecords(std::uint16_t code, RequestReader& request,
-                                                      std::uint16_t& status) {
-    std::vector<std::uint8_t> out;
-    AnswerWriter write(out);
-    const BoothSetup& setup = records_.setup();
-    const auto lampGroup = [&](int group) {
-        if (group >= kLampGroupCount) status = booth::kParamOutOfRange;
-        return group < kLampGroupCount;
-    };
-    switch (code) {
-        case booth::kGetLampTestResults:
-            if (request.complete()) out = records_.LampTestResults();
-            break;
-        case booth::kGetLampStatistic: {
-            const int group = request.Word();
-            if (!request.complete() || !lampGroup(group)) break;
-            write.Float(static_cast<float>(lamps_.Hours(group)));
-            write.Long(static_cast<std::uint32_t>(lamps_.Cycles(group)));
-            break;
-        }
-        case booth::kGetLampIndex: {
-            const int group = request.Byte();
-            if (request.complete() && lampGroup(group))
-                write.Byte(static_cast<unsigned>(RecordStore::LampIndex(group)));
-            break;
-        }
-        case booth::kReadLampDescriptor: {
-            const int index = request.Byte();
-            if (!request.complete()) break;
-            const auto descriptor = RecordStore::Descriptor(index);
-            if (!descriptor) {
-                status = booth::kParamOutOfRange;
-                break;
-            }
-            write.Byte(descriptor->flag ? 1 : 0);
-            write.Byte(descriptor->lampId);
-            write.Byte(descriptor->groupBits);
-            write.Text(descriptor->name);
-            write.Text(descriptor->longName);
-            break;
-        }
-        case booth::kGetLampEndOfLifeLimits: {
-            const int group = request.Byte();
-            if (!request.complete() || !lampGroup(group)) break;
-            write.Word(setup.limits[group].hours);
-            write.Word(setup.limits[group].cycles);
-            write.Byte(setup.limits[group].enabled ? 1 : 0);
-            break;
-        }
-        case booth::kGetFilterAndAttenuator:
-            if (!request.complete()) break;
-            write.Byte(setup.filter);
-            write.Byte(setup.attenuator);
-            break;
-        case booth::kGetIntCalibValue: {
-            const int index = request.Byte();
-            if (!request.complete()) break;
-            const auto value = records_.CalibValue(index);
-            if (value)
-                write.Long(static_cast<std::uint32_t>(*value));
-            else
-                status = booth::kParamOutOfRange;
-            break;
-        }
-        case booth::kGetLampCode:
-            if (request.complete()) out = records_.LampCodes();
-            break;
-        case booth::kGetSystemSettings:
-            if (request.complete()) out = records_.SystemSettings();
-            break;
-        case booth::kGetUserSettings:
-            if (request.complete()) out = records_.UserSettings();
-            break;
-        case booth::kGetOwnerRecord:
-            if (request.complete()) out = records_.Owner();
-            break;
-        case booth::kGetProfile:
-        case booth::kGetOperator: {
-            const int index = request.Byte();
-            if (!request.complete()) break;
-            const int slots = code == booth::kGetProfile ? kProfileSlots : kOperatorSlots;
-            if (index >= slots) {
-                status = booth::kParamOutOfRange;
-                break;
-            }
-            const auto block = code == booth::kGetProfile ? records_.Profile(index) : records_.Operator(index);
-            if (block)
-                out = *block;
-            else
-                status = booth::kNoData;
-            break;
-        }
-        case booth::kReadUserSettings: {
-            const int index = request.Byte();
-            if (!request.complete()) break;
-            if (index == kUserSettingsIndex)
-                out = records_.UserSettingsBlock();
-            else
-                status = booth::kParamOutOfRange;
-            break;
-        }
-        case booth::kReadSettings:
-        case booth::kWriteSettings: {
-            const int area = request.Byte();
-            const int block = request.Byte();
-            const bool writing = code == booth::kWriteSettings;
-            const std::uint32_t unlock = writing ? request.Long() : 0;
-            const std::vector<std::uint8_t> bytes =
-                writing ? request.Bytes(kSettingsBlockBytes) : std::vector<std::uint8_t>{};
-            if (!request.complete()) break;
-            if (area >= kSettingsAreas || block >= kSettingsBlocksPerArea) {
-                status = booth::kParamOutOfRange;
-            } else if (!writing) {
-                out = records_.SettingsBlock(area, block);
-            } else if (unlock != booth::kSettingsUnlock) {
-                status = booth::kErrorNoAccess;
-            } else {
-                records_.SettingsBlock(area, block) = bytes;
-            }
-            break;
-        }
-        default:
-            status = booth::kUnknownCommand;
-            return out;
+VirtualBooth::Reply VirtualBooth::Reboot() {
+    firmware_.StartFirmwareNext();
+    return {booth::kSuccess, {}};
+}
+
+// ---- Front panel ----
+
+VirtualBooth::Reply VirtualBooth::GetLcdData() { return {booth::kSuccess, panel_.Render()}; }
+
+VirtualBooth::Reply VirtualBooth::KeyboardEvent(std::uint16_t key) {
+    return {panel_.Key(key) ? booth::kSuccess : booth::kParamOutOfRange, {}};
+}
+
+VirtualBooth::Reply VirtualBooth::WriteText(const std::string& text) {
+    panel_.ShowMessage(text);
+    return {booth::kSuccess, {}};
+}
+
+VirtualBooth::Reply VirtualBooth::TestCommand(std::uint16_t testCode, std::uint32_t, std::uint32_t value1,
+                                              std::uint32_t value2, std::uint32_t value3, float real1, float real2,
+                                              const std::string&) {
+    if (testCode == booth::kTestStart) {
+        testRunning_ = true;
+        testProgress_ = 0;
+    } else if (testCode == booth::kTestStop) {
+        testRunning_ = false;
+    } else if (testCode == booth::kTestStep) {
+        if (testRunning_) testProgress_ += kTestProgressPerStep;
+    } else {
+        return {booth::kParamOutOfRange, {}};
     }
-    if (!request.complete()) status = booth::kNotAllRead;
-    return out;
+    // The answer is the request's record with the cycle's progress in percent.
+    Reply reply{booth::kSuccess, {}};
+    AnswerWriter write(reply.payload);
+    write.Word(testCode);
+    write.Long(static_cast<std::uint32_t>(testProgress_));
+    write.Long(value1);
+    write.Long(value2);
+    write.Long(value3);
+    write.Float(real1);
+    write.Float(real2);
+    write.Text(testRunning_ ? "test cycle running" : "test cycle stopped");
+    return reply;
+}
+
+// ---- Measuring and the power module ----
+
+VirtualBooth::Reply VirtualBooth::SetLampState(std::uint16_t state) {
+    return {lamps_.SetLampState(state) ? booth::kSuccess : booth::kParamOutOfRange, {}};
+}
+
+VirtualBooth::Reply VirtualBooth::SetDimmerVolt(std::uint8_t channel, float volts) {
+    return {lamps_.SetDimmerVolt(channel, volts) ? booth::kSuccess : booth::kParamOutOfRange, {}};
+}
+
+VirtualBooth::Reply VirtualBooth::GetSensorValues() {
+    Reply reply{booth::kSuccess, {}};
+    AnswerWriter write(reply.payload);
+    const SensorReading reading = lamps_.Sense();
+    for (const float value : reading.extra) write.Float(value);
+    write.Word(reading.frequencyFront);
+    write.Word(reading.frequencyRear);
+    write.Float(reading.relativeFront);
+    write.Float(reading.relativeRear);
+    write.Float(reading.brightnessFront);
+    write.Float(reading.brightnessRear);
+    write.Float(reading.power);
+    return reply;
+}
+
+VirtualBooth::Reply VirtualBooth::PmGetFirmwareId() {
+    return {booth::kSuccess, Payload(records_.setup().powerModuleId)};
+}
+
+VirtualBooth::Reply VirtualBooth::PmGetCalibData() {
+    Reply reply{booth::kSuccess, {}};
+    AnswerWriter write(reply.payload);
+    write.Long(kPmCalibRevision);
+    write.Long(static_cast<std::uint32_t>(records_.setup().powerModuleSerial));
+    // Gain and offset of the four measuring channels.
+    for (int i = 0; i < 4; ++i) {
+        write.Float(1.0f + 0.01f * static_cast<float>(i));
+        write.Float(0.0f);
+    }
+    return reply;
+}
+
+// ---- Records ----
+
+VirtualBooth::Reply VirtualBooth::GetLampTestResults() { return {booth::kSuccess, records_.LampTestResults()}; }
+
+VirtualBooth::Reply VirtualBooth::GetLampStatistic(std::uint16_t group) {
+    if (group >= kLampGroupCount) return {booth::kParamOutOfRange, {}};
+    Reply reply{booth::kSuccess, {}};
+    AnswerWriter write(reply.payload);
+    write.Float(static_cast<float>(lamps_.Hours(group)));
+    write.Long(static_cast<std::uint32_t>(lamps_.Cycles(group)));
+    return reply;
+}
+
+VirtualBooth::Reply VirtualBooth::GetLampIndex(std::uint8_t group) {
+    if (group >= kLampGroupCount) return {booth::kParamOutOfRange, {}};
+    Reply reply{booth::kSuccess, {}};
+    AnswerWriter(reply.payload).Byte(static_cast<unsigned>(RecordStore::LampIndex(group)));
+    return reply;
+}
+
+VirtualBooth::Reply VirtualBooth::ReadLampDescriptor(std::uint8_t index) {
+    const auto descriptor = RecordStore::Descriptor(index);
+    if (!descriptor) return {booth::kParamOutOfRange, {}};
+    Reply reply{booth::kSuccess, {}};
+    AnswerWriter write(reply.payload);
+    write.Byte(descriptor->flag ? 1 : 0);
+    write.Byte(descriptor->lampId);
+    write.Byte(descriptor->groupBits);
+    write.Text(descriptor->name);
+    write.Text(descriptor->longName);
+    return reply;
+}
+
+VirtualBooth::Reply VirtualBooth::GetLampEndOfLifeLimits(std::uint8_t group) {
+    if (group >= kLampGroupCount) return {booth::kParamOutOfRange, {}};
+    const auto& limit = records_.setup().limits[group];
+    Reply reply{booth::kSuccess, {}};
+    AnswerWriter write(reply.payload);
+    write.Word(limit.hours);
+    write.Word(limit.cycles);
+    write.Byte(limit.enabled ? 1 : 0);
+    return reply;
+}
+
+VirtualBooth::Reply VirtualBooth::GetFilterAndAttenuator() {
+    Reply reply{booth::kSuccess, {}};
+    AnswerWriter write(reply.payload);
+    write.Byte(records_.setup().filter);
+    write.Byte(records_.setup().attenuator);
+    return reply;
+}
+
+VirtualBooth::Reply VirtualBooth::GetIntCalibValue(std::uint8_t index) {
+    const auto value = records_.CalibValue(index);
+    if (!value) return {booth::kParamOutOfRange, {}};
+    Reply reply{booth::kSuccess, {}};
+    AnswerWriter(reply.payload).Long(static_cast<std::uint32_t>(*value));
+    return reply;
+}
+
+VirtualBooth::Reply VirtualBooth::GetLampCode() { return {booth::kSuccess, records_.LampCodes()}; }
+
+VirtualBooth::Reply VirtualBooth::GetSystemSettings() { return {booth::kSuccess, records_.SystemSettings()}; }
+
+VirtualBooth::Reply VirtualBooth::GetUserSettings() { return {booth::kSuccess, records_.UserSettings()}; }
+
+VirtualBooth::Reply VirtualBooth::GetOwnerRecord() { return {booth::kSuccess, records_.Owner()}; }
+
+VirtualBooth::Reply VirtualBooth::GetProfile(std::uint8_t index) {
+    if (index >= kProfileSlots) return {booth::kParamOutOfRange, {}};
+    auto block = records_.Profile(index);
+    if (!block) return {booth::kNoData, {}};
+    return {booth::kSuccess, std::move(*block)};
+}
+
+VirtualBooth::Reply VirtualBooth::GetOperator(std::uint8_t index) {
+    if (index >= kOperatorSlots) return {booth::kParamOutOfRange, {}};
+    auto block = records_.Operator(index);
+    if (!block) return {booth::kNoData, {}};
+    return {booth::kSuccess, std::move(*block)};
+}
+
+VirtualBooth::Reply VirtualBooth::ReadUserSettings(std::uint8_t index) {
+    if (index != kUserSettingsIndex) return {booth::kParamOutOfRange, {}};
+    return {booth::kSuccess, records_.UserSettingsBlock()};
+}
+
+VirtualBooth::Reply VirtualBooth::ReadSettings(std::uint8_t area, std::uint8_t block) {
+    if (area >= kSettingsAreas || block >= kSettingsBlocksPerArea) return {booth::kParamOutOfRange, {}};
+    return {booth::kSuccess, records_.SettingsBlock(area, block)};
+}
+
+VirtualBooth::Reply VirtualBooth::WriteSettings(std::uint8_t area, std::uint8_t block, std::uint32_t unlock,
+                                                const std::array<std::uint8_t, kSettingsBlockBytes>& bytes) {
+    if (area >= kSettingsAreas || block >= kSettingsBlocksPerArea) return {booth::kParamOutOfRange, {}};
+    if (unlock != booth::kSettingsUnlock) return {booth::kErrorNoAccess, {}};
+    records_.SettingsBlock(area, block).assign(bytes.begin(), bytes.end());
+    return {booth::kSuccess, {}};
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
-#include "device/usb_driver.h"
+#include "protocol/usb_driver.h"
 #include "sim/fault_injector.h"
 #include "sim/firmware_store.h"
 #include "sim/front_panel.h"
@@ -29,11 +31,53 @@ public:
     bool Measure(bool a, bool b, bool c, short d, int e, int f, int* values) override;
 
 private:
-    std::vector<std::uint8_t> Answer(std::uint16_t code, RequestReader& request, std::uint16_t& status);
-    std::vector<std::uint8_t> AnswerRecords(std::uint16_t code, RequestReader& request, std::uint16_t& status);
-    std::vector<std::uint8_t> AnswerPanel(std::uint16_t code, RequestReader& request, std::uint16_t& status);
-    std::vector<std::uint8_t> AnswerMeasuring(std::uint16_t code, RequestReader& request, std::uint16_t& status);
-    std::vector<std::uint8_t> AnswerFirmware(std::uint16_t code, RequestReader& request, std::uint16_t& status);
+    // What a command handler gives back: the status word and, on success, the payload.
+    struct Reply {
+        std::uint16_t status;
+        std::vector<std::uint8_t> payload;
+    };
+    // Where a command is known: the boot loader knows only what loading firmware needs, and
+    // the firmware cannot load itself.
+    enum class Known { Everywhere, InFirmware, InBootLoader };
+    struct Command;
+    static const Command* FindCommand(std::uint16_t code);
+
+    // One handler per command; each takes its request's parameters already read and
+    // checked complete, so a handler only answers.
+    Reply GetFirmwareId();
+    Reply ComBufSize();
+    Reply BootLoader(std::uint32_t unlock);
+    Reply Download(RequestReader& request);
+    Reply ProgNand(std::uint8_t kind, std::uint32_t length);
+    Reply Reboot();
+    Reply GetLcdData();
+    Reply KeyboardEvent(std::uint16_t key);
+    Reply WriteText(const std::string& text);
+    Reply TestCommand(std::uint16_t testCode, std::uint32_t value0, std::uint32_t value1, std::uint32_t value2,
+                      std::uint32_t value3, float real1, float real2, const std::string& text);
+    Reply SetLampState(std::uint16_t state);
+    Reply SetDimmerVolt(std::uint8_t channel, float volts);
+    Reply GetSensorValues();
+    Reply PmGetFirmwareId();
+    Reply PmGetCalibData();
+    Reply GetLampTestResults();
+    Reply GetLampStatistic(std::uint16_t group);
+    Reply GetLampIndex(std::uint8_t group);
+    Reply ReadLampDescriptor(std::uint8_t index);
+    Reply GetLampEndOfLifeLimits(std::uint8_t group);
+    Reply GetFilterAndAttenuator();
+    Reply GetIntCalibValue(std::uint8_t index);
+    Reply GetLampCode();
+    Reply GetSystemSettings();
+    Reply GetUserSettings();
+    Reply GetOwnerRecord();
+    Reply GetProfile(std::uint8_t index);
+    Reply GetOperator(std::uint8_t index);
+    Reply ReadUserSettings(std::uint8_t index);
+    Reply ReadSettings(std::uint8_t area, std::uint8_t block);
+    Reply WriteSettings(std::uint8_t area, std::uint8_t block, std::uint32_t unlock,
+                        const std::array<std::uint8_t, kSettingsBlockBytes>& bytes);
+
     // The board restarts: it leaves the bus and comes back after a few open attempts.
     void DropLink();
 

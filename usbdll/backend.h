@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "device/usb_driver.h"
+#include "protocol/usb_driver.h"
 
 // What stands behind the driver library's three functions.
 // selection (ORB_BOOTH): "sim" or unset, the virtual booth in-process, set up by the

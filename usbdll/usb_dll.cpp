@@ -1,4 +1,4 @@
-#include "device/usb_dll.h"
+#include "protocol/usb_dll.h"
 
 #include <cstdlib>
 

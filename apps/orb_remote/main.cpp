@@ -2,7 +2,7 @@
 
 #include "device/clock.h"
 #include "device/edition.h"
-#include "device/usb_driver.h"
+#include "device/library_driver.h"
 #include "panel/orb_remote_app.h"
 #include "panel/window_layout.h"
 #include "ui/qt/qt_panel_window.h"

@@ -4,7 +4,7 @@
 
 #include "apps/orbctl/orbctl.h"
 #include "device/clock.h"
-#include "device/usb_driver.h"
+#include "device/library_driver.h"
 #include "panel/console_view.h"
 #include "panel/orb_remote_dlg.h"
 #include "panel/window_layout.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "apps/orbctl/orbctl.h"
-#include "device/key_codes.h"
+#include "protocol/key_codes.h"
 
 namespace {
 

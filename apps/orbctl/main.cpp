@@ -9,7 +9,7 @@
 #include "apps/orbctl/orbctl.h"
 #include "device/clock.h"
 #include "device/device_error.h"
-#include "device/usb_driver.h"
+#include "device/library_driver.h"
 #include "panel/console_view.h"
 
 namespace {

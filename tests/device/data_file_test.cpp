@@ -8,7 +8,7 @@
 #include <iterator>
 #include <vector>
 
-#include "tests/fakes/failure_of.h"
+#include "tests/support/failure_of.h"
 
 namespace {
 

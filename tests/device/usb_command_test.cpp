@@ -6,9 +6,9 @@
 #include <functional>
 #include <vector>
 
-#include "tests/fakes/failure_of.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/fakes/scripted_booth.h"
+#include "tests/support/failure_of.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "device/usb_driver.h"
+#include "protocol/usb_driver.h"
 
 // One answer the scripted booth gives: the frame of echo, status and payload, or a
 // transport failure.

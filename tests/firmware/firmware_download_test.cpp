@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/fakes/failure_of.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/firmware/firmware_test_support.h"
+#include "tests/support/failure_of.h"
 
 namespace {
 

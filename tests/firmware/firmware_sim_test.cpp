@@ -5,10 +5,10 @@
 
 #include "firmware/firmware_download.h"
 #include "sim/scenario.h"
-#include "tests/fakes/failure_of.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/fakes/sim_driver.h"
 #include "tests/firmware/firmware_test_support.h"
+#include "tests/support/failure_of.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/fakes/file_contents.h"
 #include "tests/fakes/scripted_booth.h"
-#include "tests/reports/temp_folder.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/temp_folder.h"
 
 // A package of `size` bytes: a recognisable pattern, with bytes 32 to 35 set to `header`
 // where they fit.

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "firmware/firmware_download.h"
-#include "firmware/package_layout.h"
-#include "tests/fakes/failure_of.h"
+#include "protocol/package_layout.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/firmware/firmware_test_support.h"
+#include "tests/support/failure_of.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "panel/control_ids.h"
 #include "panel/desktop_viewer.h"
-#include "tests/reports/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

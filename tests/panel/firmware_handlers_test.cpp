@@ -11,10 +11,10 @@
 #include "sim/scenario.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/fakes/fake_view.h"
-#include "tests/fakes/file_contents.h"
 #include "tests/fakes/scripted_booth.h"
 #include "tests/fakes/sim_driver.h"
-#include "tests/reports/temp_folder.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

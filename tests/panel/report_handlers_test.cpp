@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "tests/panel/panel_fixture.h"
-#include "tests/reports/lamp_test_block.h"
-#include "tests/reports/temp_folder.h"
+#include "tests/support/lamp_test_block.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/fakes/failure_of.h"
-#include "tests/fakes/file_contents.h"
-#include "tests/reports/temp_folder.h"
+#include "tests/support/failure_of.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

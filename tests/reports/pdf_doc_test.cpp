@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/fakes/failure_of.h"
 #include "tests/reports/pdf_reading.h"
-#include "tests/reports/temp_folder.h"
+#include "tests/support/failure_of.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

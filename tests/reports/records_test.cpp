@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "device/booth_records.h"
-#include "tests/reports/lamp_test_block.h"
+#include "tests/support/lamp_test_block.h"
 
 namespace {
 

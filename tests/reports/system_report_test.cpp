@@ -9,14 +9,14 @@
 
 #include "reports/report_folders.h"
 #include "reports/system_report_pdf.h"
-#include "tests/fakes/failure_of.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/fakes/manual_sim_clock.h"
 #include "tests/fakes/scripted_booth.h"
 #include "tests/fakes/sim_driver.h"
-#include "tests/reports/lamp_test_block.h"
 #include "tests/reports/pdf_reading.h"
-#include "tests/reports/temp_folder.h"
+#include "tests/support/failure_of.h"
+#include "tests/support/lamp_test_block.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "firmware/checksum.h"
-#include "tests/fakes/failure_of.h"
+#include "protocol/checksum.h"
 #include "tests/sim/sim_booth.h"
+#include "tests/support/failure_of.h"
 
 namespace {
 

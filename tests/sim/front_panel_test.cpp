@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "device/key_codes.h"
-#include "tests/fakes/failure_of.h"
+#include "protocol/key_codes.h"
 #include "tests/sim/sim_booth.h"
+#include "tests/support/failure_of.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "sim/scenario.h"
-#include "tests/fakes/failure_of.h"
 #include "tests/sim/sim_booth.h"
+#include "tests/support/failure_of.h"
 
 namespace {
 

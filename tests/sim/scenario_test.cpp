@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string>
 
-#include "tests/fakes/failure_of.h"
 #include "tests/sim/sim_booth.h"
+#include "tests/support/failure_of.h"
 
 namespace {
 

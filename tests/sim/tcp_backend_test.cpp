@@ -17,10 +17,10 @@
 #include <string>
 
 #include "device/booth_device.h"
-#include "device/key_codes.h"
-#include "device/usb_driver.h"
-#include "tests/fakes/failure_of.h"
+#include "protocol/key_codes.h"
+#include "protocol/usb_driver.h"
 #include "tests/fakes/fake_clock.h"
+#include "tests/support/failure_of.h"
 
 extern char** environ;
 

@@ -1,7 +1,7 @@
 // Another driver library with the same three functions: a booth that only knows its name.
 #include <cstring>
 
-#include "device/usb_dll.h"
+#include "protocol/usb_dll.h"
 
 int Open(short) { return 1; }
 

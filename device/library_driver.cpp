@@ -1,6 +1,6 @@
-#include "device/usb_driver.h"
+#include "device/library_driver.h"
 
-#include "device/usb_dll.h"
+#include "protocol/usb_dll.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "firmware/checksum.h"
+#include "protocol/checksum.h"
 
 #include <array>
 

@@ -4,8 +4,15 @@
 #include <optional>
 #include <string>
 
-// The booth's command codes and status words, as its firmware knows them.
+// The booth's vocabulary, as its firmware knows it: the frame layout, the command codes,
+// the status words and the words that unlock protected commands. The program and the
+// virtual booth both speak it from here.
 namespace booth {
+
+// A request is the command code, big-endian, then its parameters; an answer is the echoed
+// code and a status word, both big-endian, then the payload.
+constexpr int kCommandCodeSize = 2;
+constexpr int kAnswerHeaderSize = 4;
 
 enum Command : std::uint16_t {
     kPmGetFirmwareId = 0x7550,
@@ -46,10 +53,21 @@ enum Status : std::uint16_t {
     kUnknownCommand = 0x3302,
     kNotAllRead = 0x3303,
     kParamOutOfRange = 0x3305,
+    kUndefined = 0x3319,
+    kRecoverUsb = 0x331F,
+    kErrorPowerModuleCom = 0x3320,
     kErrorCrc32 = 0x3328,
+    kErrorDataFlash = 0x3329,
     kErrorZeroSize = 0x332A,
     kErrorNoAccess = 0x332B,
     kNoData = 0x332F,
+};
+
+// The test codes of TestCommand: the firmware test mode's cycle.
+enum TestCode : std::uint16_t {
+    kTestStart = 0xE0,
+    kTestStop = 0xE1,
+    kTestStep = 0xE2,
 };
 
 // The words that unlock the boot loader and the settings flash.

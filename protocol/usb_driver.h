@@ -1,7 +1,8 @@
 #pragma once
 
-// The seam between the device link and the driver library. Production code talks to the
-// library's three functions through LibraryDriver(); tests put a scripted booth here.
+// The seam between the program and the booth: the driver library's three calls. The device
+// link talks to the loaded library through it, tests put a scripted booth here, and the
+// virtual booth and the tcp backend are drivers themselves.
 class UsbDriver {
 public:
     virtual ~UsbDriver() = default;
@@ -10,6 +11,3 @@ public:
                              int timeout) = 0;
     virtual bool Measure(bool a, bool b, bool c, short d, int e, int f, int* values) = 0;
 };
-
-// Forwards to the functions of the loaded libUSB_DLL.so.
-UsbDriver& LibraryDriver();

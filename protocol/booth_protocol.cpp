@@ -1,4 +1,4 @@
-#include "sim/booth_protocol.h"
+#include "protocol/booth_protocol.h"
 
 #include <array>
 #include <cstdlib>

@@ -85,14 +85,24 @@ void CUsbCommand::PutBytes(const std::uint8_t* bytes, int count) {
     requestLength_ += count;
 }
 
-std::uint8_t CUsbCommand::GetByte() { return answerBuffer[readPosition++]; }
+void CUsbCommand::Need(int count) const {
+    // A reader past the driver's answer would read whatever an earlier answer left behind.
+    if (count > answerLength - readPosition) throw DeviceError("answer too short \r\n");
+}
+
+std::uint8_t CUsbCommand::GetByte() {
+    Need(1);
+    return answerBuffer[readPosition++];
+}
 
 std::uint16_t CUsbCommand::GetWord() {
+    Need(2);
     const unsigned high = GetByte();
     return static_cast<std::uint16_t>(high << 8 | GetByte());
 }
 
 std::uint32_t CUsbCommand::GetLong() {
+    Need(4);
     const std::uint32_t high = GetWord();
     return high << 16 | GetWord();
 }
@@ -101,7 +111,8 @@ float CUsbCommand::GetFloat() { return std::bit_cast<float>(GetLong()); }
 
 std::string CUsbCommand::GetText() {
     std::string text;
-    for (int i = 0; i < kMaxTextLength; ++i) {
+    // A text ends at its first 0 byte or where the answer ends.
+    for (int i = 0; i < kMaxTextLength && readPosition < answerLength; ++i) {
         const char c = static_cast<char>(GetByte());
         if (c == '\0') break;
         text += c;
@@ -110,15 +121,18 @@ std::string CUsbCommand::GetText() {
 }
 
 void CUsbCommand::GetBlock(std::uint8_t* destination, int count) {
+    Need(count);
     std::copy_n(answerBuffer.get() + readPosition, count, destination);
 }
 
 void CUsbCommand::Exchange(int timeout) {
     readPosition = 0;
+    answerLength = 0;
     const std::uint16_t code = static_cast<std::uint16_t>(requestBuffer[0] << 8 | requestBuffer[1]);
     if (!driver_.UsbCmdType1(requestBuffer.get(), requestLength_, answerBuffer.get(), answerLength, timeout)) {
         throw DeviceError("USB ERROR \r\n");
     }
+    answerLength = std::clamp(answerLength, 0, kBufferSize);
     const std::uint16_t echo = GetWord();
     const std::uint16_t status = GetWord();
     if (echo != code) throw DeviceError("wrong cmdCode");

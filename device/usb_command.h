@@ -31,7 +31,8 @@ public:
     void PutText(const std::string& text);
     void PutBytes(const std::uint8_t* bytes, int count);
 
-    // Answer readers: each takes the payload from readPosition on.
+    // Answer readers: each takes the payload from readPosition on. A fixed-size read past the
+    // end of the driver's answer fails with "answer too short \r\n".
     std::uint8_t GetByte();
     std::uint16_t GetWord();
     std::uint32_t GetLong();
@@ -51,6 +52,8 @@ public:
     int requestLength() const { return requestLength_; }
 
 private:
+    void Need(int count) const;
+
     UsbDriver& driver_;
     Clock& clock_;
     Edition edition_;

@@ -26,6 +26,9 @@ FaultInjector::Effect FaultInjector::OnExchange(std::uint16_t code) {
             case FaultRule::Kind::TransportFailure:
                 effect.transportFails = true;
                 break;
+            case FaultRule::Kind::ShortAnswer:
+                effect.answerBytes = rule.answerBytes;
+                break;
         }
     }
     return effect;

@@ -16,6 +16,7 @@ public:
         bool transportFails = false;
         bool wrongEcho = false;
         std::optional<std::uint16_t> status;
+        std::optional<int> answerBytes;  // the driver reports no more of the answer than this
     };
     Effect OnExchange(std::uint16_t code);
     // True while a lost link keeps refusing open attempts.

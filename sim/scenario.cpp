@@ -139,18 +139,24 @@ void ReadBooth(const json& booth, BoothSetup& setup) {
 }
 
 FaultRule ReadFault(const json& in, const std::string& where) {
-    OnlyKeys(in, where, {"command", "status", "wrongEcho", "transportFailure", "after"});
+    OnlyKeys(in, where, {"command", "status", "wrongEcho", "transportFailure", "shortAnswer", "after"});
     if (!in.contains("command")) throw ScenarioError(where + " needs a \"command\"");
     FaultRule rule;
     rule.command = Code(in.at("command"), where + ".command");
-    const int kinds = in.contains("status") + in.contains("wrongEcho") + in.contains("transportFailure");
+    const int kinds =
+        in.contains("status") + in.contains("wrongEcho") + in.contains("transportFailure") + in.contains("shortAnswer");
     if (kinds != 1)
-        throw ScenarioError(where + " needs exactly one of \"status\", \"wrongEcho\", \"transportFailure\"");
+        throw ScenarioError(where +
+                            " needs exactly one of \"status\", \"wrongEcho\", \"transportFailure\", \"shortAnswer\"");
     if (in.contains("status")) {
         rule.kind = FaultRule::Kind::Status;
         rule.status = Code(in.at("status"), where + ".status");
     } else if (in.contains("wrongEcho")) {
         rule.kind = FaultRule::Kind::WrongEcho;
+    } else if (in.contains("shortAnswer")) {
+        rule.kind = FaultRule::Kind::ShortAnswer;
+        Read(in, "shortAnswer", rule.answerBytes);
+        if (rule.answerBytes < 0) throw ScenarioError(where + ".shortAnswer must not be negative");
     } else {
         rule.kind = FaultRule::Kind::TransportFailure;
     }

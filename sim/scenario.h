@@ -12,10 +12,11 @@
 // it shows. The default scenario is a healthy booth.
 
 struct FaultRule {
-    enum class Kind { Status, WrongEcho, TransportFailure };
+    enum class Kind { Status, WrongEcho, TransportFailure, ShortAnswer };
     std::uint16_t command = 0;
     Kind kind = Kind::Status;
     std::uint16_t status = 0;  // for Kind::Status
+    int answerBytes = 0;       // for Kind::ShortAnswer: the frame's length the driver reports
     int after = 0;             // matching exchanges that pass before the fault starts
 };
 

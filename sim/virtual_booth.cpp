@@ -165,6 +165,7 @@ bool VirtualBooth::UsbCmdType1(unsigned char* request, int requestLength, unsign
     answer[3] = static_cast<unsigned char>(reply.status);
     std::copy(reply.payload.begin(), reply.payload.end(), answer + booth::kAnswerHeaderSize);
     answerLength = static_cast<int>(booth::kAnswerHeaderSize + reply.payload.size());
+    if (effect.answerBytes) answerLength = std::min(answerLength, *effect.answerBytes);
 
     if (reply.status == booth::kSuccess && (code == booth::kReboot || code == booth::kBootLoader)) DropLink();
     return true;

@@ -165,7 +165,8 @@ TEST(BoothDeviceRequests, ExactBytesAndTimeouts) {
     };
     for (const auto& test : cases) {
         Booth booth;
-        booth.booth.Answer(0x7717, {Bytes(40, 0)});
+        // Long enough for every command's answer fields; only the request is looked at here.
+        booth.booth.Answer(static_cast<std::uint16_t>(test.prefix[0] << 8 | test.prefix[1]), {Bytes(kLcdDataSize, 0)});
         test.call(booth.device);
         ASSERT_EQ(booth.booth.requests.size(), 1u) << test.name;
         const auto& sent = booth.booth.requests[0];

@@ -82,6 +82,65 @@ TEST(UsbCommandReaders, TextWithoutTerminatorStopsAt255Bytes) {
     EXPECT_EQ(link.command.GetByte(), 'b');
 }
 
+// The driver's answer length bounds every reader: bytes behind it are an earlier answer's.
+TEST(UsbCommandReaders, ReadingPastTheAnswerFails) {
+    struct Case {
+        const char* name;
+        int answerLength;  // header included
+        std::function<void(CUsbCommand&)> read;
+        const char* failure;
+    };
+    const Case cases[] = {
+        {"byte inside", 5, [](CUsbCommand& c) { c.GetByte(); }, "(no failure)"},
+        {"byte past", 4, [](CUsbCommand& c) { c.GetByte(); }, "answer too short \r\n"},
+        {"word one byte short", 5, [](CUsbCommand& c) { c.GetWord(); }, "answer too short \r\n"},
+        {"long exactly", 8, [](CUsbCommand& c) { c.GetLong(); }, "(no failure)"},
+        {"long one byte short", 7, [](CUsbCommand& c) { c.GetLong(); }, "answer too short \r\n"},
+        {"float one byte short", 7, [](CUsbCommand& c) { c.GetFloat(); }, "answer too short \r\n"},
+        {"block exactly", 12,
+         [](CUsbCommand& c) {
+             std::uint8_t block[8];
+             c.GetBlock(block, 8);
+         },
+         "(no failure)"},
+        {"block one byte short", 11,
+         [](CUsbCommand& c) {
+             std::uint8_t block[8];
+             c.GetBlock(block, 8);
+         },
+         "answer too short \r\n"},
+        {"second read past", 6,
+         [](CUsbCommand& c) {
+             c.GetWord();
+             c.GetByte();
+         },
+         "answer too short \r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Link link;
+        link.booth.Queue({.payload = Bytes(16, 0xAA), .answerLength = c.answerLength});
+        link.command.StartRequest(0x7701);
+        link.command.Exchange(1000);
+        EXPECT_EQ(FailureOf([&] { c.read(link.command); }), c.failure);
+    }
+}
+
+TEST(UsbCommandReaders, ShortHeaderFailsTheExchange) {
+    Link link;
+    link.booth.Queue({.answerLength = 3});
+    link.command.StartRequest(0x7701);
+    EXPECT_EQ(FailureOf([&] { link.command.Exchange(1000); }), "answer too short \r\n");
+}
+
+TEST(UsbCommandReaders, TextEndsWhereTheAnswerEnds) {
+    Link link;
+    link.booth.Queue({.payload = {'h', 'i', 'x', 0}, .answerLength = 6});
+    link.command.StartRequest(0x7701);
+    link.command.Exchange(1000);
+    EXPECT_EQ(link.command.GetText(), "hi");
+}
+
 TEST(UsbCommandExchange, PassesRequestAndTimeoutToTheDriver) {
     Link link;
     link.command.StartRequest(0x780F);

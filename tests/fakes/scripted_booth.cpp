@@ -31,6 +31,6 @@ bool ScriptedBooth::UsbCmdType1(unsigned char* request, int requestLength, unsig
     answer[2] = static_cast<unsigned char>(reply.status >> 8);
     answer[3] = static_cast<unsigned char>(reply.status);
     std::copy(reply.payload.begin(), reply.payload.end(), answer + 4);
-    answerLength = static_cast<int>(4 + reply.payload.size());
+    answerLength = reply.answerLength.value_or(static_cast<int>(4 + reply.payload.size()));
     return true;
 }

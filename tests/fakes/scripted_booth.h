@@ -15,6 +15,7 @@ struct ScriptedAnswer {
     std::uint16_t status = 0x3301;
     std::optional<std::uint16_t> echo{};  // the request's code when unset
     bool transportFails = false;
+    std::optional<int> answerLength{};  // what the driver reports, when not the frame's length
 };
 
 struct RecordedRequest {

@@ -71,8 +71,8 @@ TEST(SystemReportButton, BoothFailureIsShownAndNothingIsWrittenOrViewed) {
 
 // A cycle's end: the poll's test step reads a first value above 99.
 void EndTestCycle(ReportWindow& w) {
-    w.f.window.OnCommand(kControlStartFirmwareTest);
     w.f.booth.Answer(kTestCommand, {TestAnswer(100)});
+    w.f.window.OnCommand(kControlStartFirmwareTest);
     w.f.window.OnTimer();
 }
 

@@ -46,6 +46,18 @@ TEST(SimScenario, InjectedFaultsGiveTheDeviceLinksTexts) {
              d.GetLampStatistic(2);
          },
          "could not GetLampStatistic\r\nwrong result code \r\nCMD: 0x77d9\r\nERROR_DATA_FLASH"},
+        {"answer cut to one byte", R"({"faults": [{"command": "GetLampTestResults", "shortAnswer": 1}]})",
+         [](CBoothDevice& d) {
+             LampTestResults r;
+             d.GetLampTestResults(r);
+         },
+         "GetLampTestResults failed\r\nanswer too short \r\n"},
+        {"LCD answer of two bytes", R"({"faults": [{"command": "GetLcdData", "shortAnswer": 6}]})",
+         [](CBoothDevice& d) {
+             auto picture = std::make_unique<LcdPicture>();
+             d.GetLcdPicture(*picture);
+         },
+         "could read LCD data \r\ncould read LCD data \r\nanswer too short \r\n"},
         {"answer later than the timeout", R"({"answerDelayMs": 1000})", [](CBoothDevice& d) { d.comBufSize(); },
          "could not comBufSize \r\nUSB ERROR \r\n"},
         {"answer in time", R"({"answerDelayMs": 999})", [](CBoothDevice& d) { d.comBufSize(); }, "(no failure)"},

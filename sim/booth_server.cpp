@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,11 +19,25 @@ namespace {
 constexpr int kBacklog = 4;
 constexpr int kMeasureHeader = 3 + 2 + 4 + 4;
 constexpr int kCommandHeader = 4 + 4;
+// Between messages a client may idle as long as it likes; inside one, a client whose bytes
+// stop coming is gone, and waiting longer would keep the next client from the booth.
+constexpr int kMidMessageWaitMs = 1000;
+constexpr std::size_t kMidMessagePiece = 64 * 1024;
 
 std::string Hex(unsigned value) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%04X", value);
     return text;
+}
+
+// The rest of a message, in pieces, so that a large frame on a slow link is not cut off
+// while a stalled one is.
+bool ReceiveRest(int socket, std::uint8_t* bytes, std::size_t count) {
+    for (std::size_t done = 0; done < count; done += kMidMessagePiece) {
+        if (!wire::ReceiveAll(socket, bytes + done, std::min(kMidMessagePiece, count - done), kMidMessageWaitMs))
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -94,25 +109,25 @@ bool BoothServer::HandleMessage(int socket) {
     std::vector<std::uint8_t> reply{kind};
     if (kind == wire::kOpen) {
         std::uint8_t device[2];
-        if (!wire::ReceiveAll(socket, device, sizeof device, wire::kWaitForever)) return false;
+        if (!ReceiveRest(socket, device, sizeof device)) return false;
         const int result = booth_.Open(wire::GetInt16(device));
         wire::PutInt32(reply, result);
         if (log_) *log_ << "Open -> " << result << std::endl;
     } else if (kind == wire::kMeasure) {
         std::uint8_t header[kMeasureHeader];
-        if (!wire::ReceiveAll(socket, header, sizeof header, wire::kWaitForever)) return false;
+        if (!ReceiveRest(socket, header, sizeof header)) return false;
         const bool result = booth_.Measure(header[0] != 0, header[1] != 0, header[2] != 0, wire::GetInt16(header + 3),
                                            wire::GetInt32(header + 5), wire::GetInt32(header + 9), nullptr);
         reply.push_back(result ? 1 : 0);
         if (log_) *log_ << "Measure -> " << result << std::endl;
     } else if (kind == wire::kCommand) {
         std::uint8_t header[kCommandHeader];
-        if (!wire::ReceiveAll(socket, header, sizeof header, wire::kWaitForever)) return false;
+        if (!ReceiveRest(socket, header, sizeof header)) return false;
         const int timeout = wire::GetInt32(header);
         const int length = wire::GetInt32(header + 4);
         if (length < 0 || length > wire::kMaxFrame) return false;
         std::vector<std::uint8_t> request(static_cast<std::size_t>(length));
-        if (!wire::ReceiveAll(socket, request.data(), request.size(), wire::kWaitForever)) return false;
+        if (!ReceiveRest(socket, request.data(), request.size())) return false;
         int answerLength = 0;
         const bool ok = booth_.UsbCmdType1(request.data(), length, answer_.get(), answerLength, timeout);
         reply.push_back(ok ? 1 : 0);

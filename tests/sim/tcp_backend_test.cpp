@@ -19,6 +19,7 @@
 #include "device/booth_device.h"
 #include "protocol/key_codes.h"
 #include "protocol/usb_driver.h"
+#include "sim/wire_protocol.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/support/failure_of.h"
 
@@ -174,6 +175,32 @@ TEST(SimTcpBackend, TheServerTakesAScenario) {
     ASSERT_TRUE(booth.device.TryOpen());
     EXPECT_EQ(FailureOf([&] { booth.device.GetOwnerRecord(); }), "GetOwnerRecord failed\r\nwrong cmdCode");
     std::remove(path.c_str());
+}
+
+// A client that goes silent inside a message, or sends a frame beyond the limit, loses its
+// own connection only: the next client is served.
+TEST(SimTcpBackend, ABrokenClientDoesNotHoldTheBoothHostage) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> message;
+    };
+    const Case cases[] = {
+        {"stops inside a command header", {wire::kCommand, 0x00, 0x00, 0x03}},
+        {"stops inside a request", {wire::kCommand, 0, 0, 0x03, 0xE8, 0, 0, 0, 0x10, 0x77}},
+        {"frame beyond the limit", {wire::kCommand, 0, 0, 0x03, 0xE8, 0x00, 0x1E, 0x84, 0x81}},
+    };
+    BoothProcess server(0);
+    ASSERT_NE(server.port(), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int stalled = wire::Connect({"127.0.0.1", server.port()}, 1000);
+        ASSERT_GE(stalled, 0);
+        ASSERT_TRUE(wire::SendAll(stalled, c.message));
+        RemoteBooth booth(server.port());
+        EXPECT_TRUE(booth.device.TryOpen());
+        EXPECT_NE(booth.device.GetFirmwareID().find("ORB"), std::string::npos);
+        ::close(stalled);
+    }
 }
 
 TEST(SimTcpBackend, NoServerMeansNoBooth) {

@@ -1,5 +1,7 @@
 #include "device/data_file.h"
 
+#include <filesystem>
+
 #include "device/device_error.h"
 
 CDataFile::CDataFile(Edition edition) : edition_(edition) {}
@@ -10,7 +12,9 @@ void CDataFile::OpenRead(const std::string& fileName) {
     name_ = fileName;
     if (fileName.empty()) throw DeviceError("no filename");
     CloseFile();
-    file_ = std::fopen(fileName.c_str(), "rb");
+    // A folder is not a file, though fopen takes it.
+    std::error_code ignored;
+    if (!std::filesystem::is_directory(fileName, ignored)) file_ = std::fopen(fileName.c_str(), "rb");
     if (!file_) throw DeviceError("could not open file: " + fileName);
     isOpen_ = true;
 }

@@ -69,8 +69,11 @@ std::string CFirmwareDownload::DownloadFirmware(const std::string& fileName) {
     record_.packageFile = fileName;
     std::string identification;
     try {
+        // The package is read and checked whole before the booth leaves its firmware: a wrong
+        // file must never strand a booth in its boot loader.
+        const FirmwareImage image = ReadPackage(fileName, package::kFirmwareImageKind);
         EnterBootLoader();
-        LoadImage(fileName, package::kFirmwareImageKind);
+        SendImage(image.length, image.bytes.get(), package::kFirmwareImageKind);
         identification = CheckNewVersion();
     } catch (const DeviceError& error) {
         // Logged and passed on unchanged: the handler frame shows it.
@@ -97,6 +100,11 @@ std::string CFirmwareDownload::EnterBootLoader() {
 }
 
 void CFirmwareDownload::LoadImage(const std::string& fileName, int imageKind) {
+    const FirmwareImage image = ReadPackage(fileName, imageKind);
+    SendImage(image.length, image.bytes.get(), imageKind);
+}
+
+FirmwareImage CFirmwareDownload::ReadPackage(const std::string& fileName, int imageKind) {
     CBoothDevice& device = Device();
     // Freed on every path; its header bytes are only read from a file long enough to hold them.
     auto image = std::make_unique_for_overwrite<std::uint8_t[]>(kImageBufferSize);
@@ -125,8 +133,7 @@ void CFirmwareDownload::LoadImage(const std::string& fileName, int imageKind) {
     if (imageKind == package::kFirmwareImageKind && image[package::kImageCodeOffset] != package::kFirmwareImageCode) {
         throw DeviceError("no ORB4 firmware");
     }
-
-    SendImage(static_cast<std::uint32_t>(length), image.get(), imageKind);
+    return {std::move(image), static_cast<std::uint32_t>(length)};
 }
 
 void CFirmwareDownload::SendImage(std::uint32_t length, const std::uint8_t* image, int imageKind) {

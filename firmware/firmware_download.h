@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "device/booth_device.h"
@@ -42,6 +43,12 @@ struct DownloadRecord {
     bool imageLoaded = false;
 };
 
+// A package read from its file, stamped with its checksum and checked: ready to send.
+struct FirmwareImage {
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::uint32_t length = 0;
+};
+
 // Loads a firmware package into the booth's control board: boot loader, chunks, flash
 // programming, restart. Every failure raises DeviceError and ends the procedure; nothing
 // is undone, so a failure after the switch leaves the booth in its boot loader.
@@ -58,6 +65,9 @@ public:
     std::string DownloadFirmware(const std::string& fileName);
 
     std::string EnterBootLoader();
+    // Reads, stamps and checks a package; no exchange with the booth.
+    FirmwareImage ReadPackage(const std::string& fileName, int imageKind);
+    // ReadPackage, then SendImage.
     void LoadImage(const std::string& fileName, int imageKind);
     void SendImage(std::uint32_t length, const std::uint8_t* image, int imageKind);
     std::string CheckNewVersion();

@@ -62,6 +62,9 @@ TEST_F(DataFileTest, OpenAndReadFailures) {
     EXPECT_EQ(FailureOf([&] { file.OpenRead(missing); }), "could not open file: " + missing);
     EXPECT_EQ(FailureOf([&] { file.ReadAll(buffer.data(), length, 4); }), "file not open")
         << "a failed open leaves the object closed";
+    // A folder opens for reading here, and would read as a file of nonsense length.
+    const std::string folder = PathOf("");
+    EXPECT_EQ(FailureOf([&] { file.OpenRead(folder); }), "could not open file: " + folder);
 }
 
 TEST_F(DataFileTest, WriteLineAppendsTextAndLineEnds) {

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -174,9 +175,44 @@ TEST_F(FirmwareDownloadTest, BoothThatStaysInNormalFirmwareIsRefusedBeforeThePac
     booth.Queue(Ok());
     booth.Queue(Id("ORB-LB V4.20"));
 
-    // The file does not exist: reading it would fail differently.
-    EXPECT_EQ(DownloadError(folder.path() + "missing.bin"), "bootloader not found");
+    EXPECT_EQ(DownloadError(Package(100)), "bootloader not found");
     EXPECT_EQ(Codes(booth), (std::vector<std::uint16_t>{kGetFirmwareID, kBootLoader, kGetFirmwareID}));
+}
+
+// A wrong or damaged file is refused before the booth is asked anything, so it never leaves
+// a booth stranded in its boot loader.
+TEST_F(FirmwareDownloadTest, BadPackageIsRefusedBeforeAnyExchange) {
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string failure;
+    };
+    const auto write = [&](const char* name, const std::vector<std::uint8_t>& bytes) {
+        WriteFile(folder.path() + name, bytes);
+        return folder.path() + name;
+    };
+    std::filesystem::create_directory(folder.path() + "folder.bin");
+    const Case cases[] = {
+        {"truncated", write("short.bin", PackageBytes(35)), "no ORB4 code"},
+        {"foreign", write("foreign.bin", PackageBytes(100, {0x60, 0x02, 0x03, 0x10})), "no ORB4 code"},
+        {"other target", write("target.bin", PackageBytes(100, {0x02, 0x60, 0x07, 0x10})), "no code for control board"},
+        {"boot program", write("boot.bin", PackageBytes(100, {0x02, 0x60, 0x03, 0x01})), "no ORB4 firmware"},
+        {"missing", folder.path() + "missing.bin", "could not open file: " + folder.path() + "missing.bin"},
+        {"a folder", folder.path() + "folder.bin", "could not open file: " + folder.path() + "folder.bin"},
+    };
+    for (const Edition edition : {Edition::OrbRemote, Edition::OrbRemote21}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (edition == Edition::OrbRemote ? " 4.2" : " 2.1"));
+            ScriptedBooth quiet;
+            CBoothDevice editionDevice(quiet, clock, edition);
+            CFirmwareDownload fresh("");
+            fresh.SetDevice(editionDevice);
+            const std::string failure = FailureOf([&] { fresh.DownloadFirmware(c.file); });
+            EXPECT_EQ(failure, c.failure);
+            EXPECT_TRUE(quiet.requests.empty());
+            EXPECT_EQ(quiet.openCalls, 0);
+        }
+    }
 }
 
 TEST_F(FirmwareDownloadTest, NewIdentificationMustNameAcceptedFirmware) {

@@ -40,12 +40,14 @@ TEST_F(FirmwareSimTest, GoodPackageIsProgrammedAndTheNewIdentificationReadBack) 
     EXPECT_EQ(device.GetFirmwareID(), identification);
 }
 
-TEST_F(FirmwareSimTest, RefusedPackageLeavesTheBootLoaderAndAGoodOneRecovers) {
+TEST_F(FirmwareSimTest, RefusedPackageLeavesTheFirmwareRunningAndAGoodOneLoads) {
+    ASSERT_TRUE(device.TryOpen());
+    const std::string before = device.GetFirmwareID();
     EXPECT_EQ(FailureOf([&] {
                   download.DownloadFirmware(Package("bad.bin", {0x60, 0x02, 0x03, 0x10}));
               }),
               "no ORB4 code");
-    EXPECT_NE(device.GetFirmwareID().find("Boot"), std::string::npos);
+    EXPECT_EQ(device.GetFirmwareID(), before);
 
     const std::string identification = download.DownloadFirmware(Package("good.bin"));
     EXPECT_EQ(identification.rfind(kNewVersion, 0), 0u) << identification;

@@ -116,10 +116,12 @@ TEST_F(ScriptedWindow, CancelledFileDialogIsNoFile) {
 // disabled, and the next poll sets the status and the controls again.
 TEST_F(ScriptedWindow, FailedDownloadGivesThePanelBackAtTheNextPoll) {
     w.view.answers = {MessageAnswer::Yes};
-    w.view.files = {w.folder.path() + "missing.bin"};
+    WriteFile(w.folder.path() + "good.bin", Package(false));
+    w.view.files = {w.folder.path() + "good.bin"};
     booth.Queue({Text("ORB-LB V4.20")});
     booth.Queue({});
     booth.Queue({Text("ORB-LB Boot V1.0")});
+    booth.Queue({.status = 0x3302});  // comBufSize, in the boot loader
     int drawsBefore = w.view.lcdDraws;
     w.view.duringMessage = [&] {
         if (w.view.messages.back().caption != "ORB4") return;
@@ -133,7 +135,7 @@ TEST_F(ScriptedWindow, FailedDownloadGivesThePanelBackAtTheNextPoll) {
     w.window.OnCommand(kControlFirmwareDownload);
 
     ASSERT_EQ(w.view.messages.size(), 2u);
-    EXPECT_EQ(w.view.messages[1].text, "could not open file: " + (w.folder.path() + "missing.bin"));
+    EXPECT_EQ(w.view.messages[1].text, "could not comBufSize \r\nwrong result code \r\nCMD: 0x7811\r\nUNKNOWN_CMD");
     EXPECT_EQ(w.view.lcdDraws, drawsBefore + 1);  // wiped
     EXPECT_GE(w.view.keptPainted, 1);
     EXPECT_FALSE(w.window.isDownloading);
@@ -205,8 +207,8 @@ TEST_F(ScriptedWindow, ReportCheckShowsItsVerdict) {
     EXPECT_EQ(w.view.messages[0].caption, "ORB4");
 }
 
-// The whole road against the virtual booth: a refused package leaves the booth in its boot
-// loader, the window shows it, and a good package recovers it and ends the program.
+// The whole road against the virtual booth: a refused package never takes the booth out of
+// its firmware, the panel stays as it was, and a good package then loads and ends the program.
 TEST(FirmwareWindowSim, RefusedPackageThenRecovery) {
     SimDriver booth;
     Window<SimDriver> w(booth);
@@ -219,7 +221,8 @@ TEST(FirmwareWindowSim, RefusedPackageThenRecovery) {
     w.window.OnCommand(kControlFirmwareDownload);
     EXPECT_EQ(w.MessageTexts(), (std::vector<std::string>{kQuestion, "no ORB4 code"}));
     w.window.OnTimer();
-    EXPECT_EQ(w.view.Caption(kControlStatus), "BOOT-LOADER DETECTED");
+    EXPECT_EQ(w.view.Caption(kControlStatus), "ORB-LB is connected");
+    EXPECT_TRUE(w.view.IsEnabled(kControlF1));
     EXPECT_TRUE(w.view.IsEnabled(kControlFirmwareDownload));
 
     w.view.messages.clear();

@@ -92,6 +92,34 @@ TEST(QtPanelWindow, PressingF1SendsItsKeyAndThenTypingReachesTheBooth) {
     EXPECT_EQ(live.Keys(), (std::vector<std::uint16_t>{1, 'a', 6}));
 }
 
+// A long action (the firmware download) keeps the window painted between its steps; the
+// wait cursor it showed must stay through them, poll ticks included, until it returns.
+TEST(QtPanelWindow, WaitCursorLastsUntilTheLongActionEnds) {
+    struct LongAction : PanelEvents {
+        explicit LongAction(QtPanelWindow& w) : window(w) {}
+        void OnCreate() override { window.StartTimer(1); }
+        void OnTimer() override { ++ticks; }
+        void OnCommand(int) override {
+            window.ShowWaitCursor();
+            for (int step = 0; step < 5; ++step) {
+                QTest::qWait(5);  // the poll timer comes due while the step runs
+                window.KeepPainted();
+                waitDuringSteps.push_back(QGuiApplication::overrideCursor() != nullptr);
+            }
+        }
+        QtPanelWindow& window;
+        int ticks = 0;
+        std::vector<bool> waitDuringSteps;
+    };
+    QtPanelWindow window(OrbRemoteLayout(), "/nonexistent/");
+    LongAction action(window);
+    window.Attach(action);
+    QTest::mouseClick(window.control(kControlFirmwareDownload), Qt::LeftButton);
+    EXPECT_EQ(action.waitDuringSteps, std::vector<bool>(5, true));
+    EXPECT_GT(action.ticks, 0) << "the steps let the poll's ticks in";
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
 TEST(QtPanelWindow, LcdIsPaintedStretchedAtTenTen) {
     LiveWindow live;
     const QImage shot = live.window.grab().toImage();

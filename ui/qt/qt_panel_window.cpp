@@ -132,7 +132,7 @@ QtPanelWindow::QtPanelWindow(const WindowLayout& layout, const std::string& prog
 
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, [this] {
-        if (events_) events_->OnTimer();
+        if (events_) Dispatch([this] { events_->OnTimer(); });
     });
     // Any widget taking the focus ends the relay's turn, as a click on another control would.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
@@ -182,7 +182,7 @@ QWidget* QtPanelWindow::MakeControl(const ControlEntry& entry, const std::string
 
 void QtPanelWindow::Attach(PanelEvents& events) {
     events_ = &events;
-    events.OnCreate();
+    Dispatch([&] { events.OnCreate(); });
     show();
 }
 
@@ -199,7 +199,18 @@ QWidget* QtPanelWindow::control(int controlId) const {
 }
 
 void QtPanelWindow::Command(int controlId) {
-    if (events_) events_->OnCommand(controlId);
+    if (events_) Dispatch([&] { events_->OnCommand(controlId); });
+}
+
+void QtPanelWindow::Dispatch(const std::function<void()>& call) {
+    ++dispatchDepth_;
+    call();
+    // The events a long action lets in to keep the window painted run their own dispatches;
+    // only the outermost one ends the wait.
+    if (--dispatchDepth_ == 0 && waitCursor_) {
+        QGuiApplication::restoreOverrideCursor();
+        waitCursor_ = false;
+    }
 }
 
 void QtPanelWindow::ComeForward(QWidget* widget) {
@@ -302,10 +313,10 @@ std::string QtPanelWindow::ChooseOpenFile(const std::string& filter, const std::
 }
 
 void QtPanelWindow::ShowWaitCursor() {
-    // Back to the arrow once the handler has returned to the event loop.
-    if (QGuiApplication::overrideCursor()) return;
+    // Back to the arrow once the handler has returned (Dispatch).
+    if (waitCursor_) return;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    QTimer::singleShot(0, [] { QGuiApplication::restoreOverrideCursor(); });
+    waitCursor_ = true;
 }
 
 void QtPanelWindow::Beep(int frequencyHz, int durationMs) { tones_.Play(frequencyHz, durationMs); }

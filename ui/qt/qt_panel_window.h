@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QImage>
 #include <QTimer>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -57,6 +58,8 @@ protected:
 private:
     QWidget* MakeControl(const ControlEntry& entry, const std::string& programFolder);
     void Command(int controlId);
+    // Every call into the window's logic goes through here.
+    void Dispatch(const std::function<void()>& call);
     // A control whose look changes after the LCD was drawn over it paints itself on top, as
     // it would on a screen where the LCD is drawn straight into the window.
     void ComeForward(QWidget* widget);
@@ -73,4 +76,6 @@ private:
     // is the relay's turn.
     QLineEdit* relay_ = nullptr;
     bool relaying_ = false;
+    int dispatchDepth_ = 0;
+    bool waitCursor_ = false;
 };

@@ -3,6 +3,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -83,23 +84,34 @@ std::uint16_t BoothServer::Listen(const wire::Endpoint& endpoint) {
 }
 
 void BoothServer::Serve() {
+    // Every connected client is served, one message at a time, as several programs would share
+    // one booth; a client that idles between its messages keeps no other waiting.
+    std::vector<pollfd> sockets{{listener_, POLLIN, 0}};
     for (;;) {
-        const int socket = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (socket < 0) {
-            if (errno == EINTR || errno == ECONNABORTED) continue;
-            throw std::runtime_error(std::string("accept failed: ") + std::strerror(errno));
+        if (::poll(sockets.data(), sockets.size(), -1) < 0) {
+            if (errno == EINTR) continue;
+            throw std::runtime_error(std::string("poll failed: ") + std::strerror(errno));
         }
-        const int on = 1;
-        ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        if (log_) *log_ << "client connected" << std::endl;
-        ServeConnection(socket);
-        ::close(socket);
-        if (log_) *log_ << "client gone" << std::endl;
-    }
-}
-
-void BoothServer::ServeConnection(int socket) {
-    while (HandleMessage(socket)) {
+        for (std::size_t i = 1; i < sockets.size();) {
+            if (sockets[i].revents != 0 && !HandleMessage(sockets[i].fd)) {
+                ::close(sockets[i].fd);
+                sockets.erase(sockets.begin() + static_cast<std::ptrdiff_t>(i));
+                if (log_) *log_ << "client gone" << std::endl;
+            } else {
+                ++i;
+            }
+        }
+        if (sockets[0].revents != 0) {
+            const int socket = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (socket < 0) {
+                if (errno == EINTR || errno == ECONNABORTED) continue;
+                throw std::runtime_error(std::string("accept failed: ") + std::strerror(errno));
+            }
+            const int on = 1;
+            ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+            sockets.push_back({socket, POLLIN, 0});
+            if (log_) *log_ << "client connected" << std::endl;
+        }
     }
 }
 

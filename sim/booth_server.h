@@ -20,11 +20,11 @@ public:
     // Binds and listens; returns the port, the one chosen by the system when 0 was asked.
     // Raises std::runtime_error when the address cannot be had.
     std::uint16_t Listen(const wire::Endpoint& endpoint);
-    // Serves connections one after another until the process ends.
+    // Serves every connection that comes until the process ends.
     void Serve();
 
 private:
-    void ServeConnection(int socket);
+    // False when the connection is to end.
     bool HandleMessage(int socket);
 
     VirtualBooth& booth_;

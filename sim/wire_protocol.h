@@ -20,8 +20,9 @@
 // An answer is sent only when ok is 1 (n is 0 otherwise). Measure's value array does not
 // travel: the booth writes nothing into it. A message the server cannot read ends the
 // connection: an unknown kind, a frame larger than kMaxFrame, or a message whose bytes stop
-// coming for a second. The server serves one connection at a time and keeps the booth between them,
-// so a restarted client meets the same booth; a stopped server is an unplugged booth.
+// coming for a second. The server serves every connection, one message at a time, and keeps the booth
+// across them, so a restarted client meets the same booth; a stopped server is an unplugged
+// booth.
 namespace wire {
 
 constexpr std::uint8_t kOpen = 'O';

@@ -86,6 +86,7 @@ TEST(BoothDeviceFailures, EachCommandPrefixesItsOwnText) {
         {"WriteText failed\r\n", 0x77F1, [](CBoothDevice& d) { d.WriteText("x"); }},
     };
     for (const auto& test : cases) {
+        SCOPED_TRACE(test.failureText);
         Booth booth;
         booth.booth.Queue({.status = 0x3302});
         const std::string expected = std::string(test.failureText) + "wrong result code \r\nCMD: 0x" + [&] {
@@ -93,9 +94,9 @@ TEST(BoothDeviceFailures, EachCommandPrefixesItsOwnText) {
             std::snprintf(hex, sizeof hex, "%x", test.code);
             return std::string(hex);
         }() + "\r\nUNKNOWN_CMD";
-        EXPECT_EQ(FailureOf([&] { test.call(booth.device); }), expected) << test.failureText;
+        EXPECT_EQ(FailureOf([&] { test.call(booth.device); }), expected);
         ASSERT_EQ(booth.booth.requests.size(), 1u);
-        EXPECT_EQ(booth.booth.requests[0].code(), test.code) << test.failureText;
+        EXPECT_EQ(booth.booth.requests[0].code(), test.code);
     }
 }
 
@@ -117,20 +118,43 @@ TEST(BoothDeviceRequests, ExactBytesAndTimeouts) {
         {"long key", [](CBoothDevice& d) { d.KeyboardEvent(0x8003); }, {0x78, 0x0F, 0x80, 0x03}, 4, 1000},
         {"write settings area 2 block 15",
          [&](CBoothDevice& d) { d.WriteSettings(2, 15, settings); },
-         {0x77, 0x27, 0x02, 0x0F, 0x2D, 0x71, 0xC4, 0xB8, 0xA5},
+         {
+             0x77, 0x27,              // WriteSettings
+             0x02,                    // area
+             0x0F,                    // block
+             0x2D, 0x71, 0xC4, 0xB8,  // unlock word
+             0xA5,                    // the block's first byte
+         },
          264,
          1000},
         {"download 100 bytes at 0x1000",
          [&](CBoothDevice& d) { d.Download(2, 0x1000, 100, chunk.data()); },
-         {0x76, 0x03, 0x02, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00, 0x00, 0x64, 0xEE},
+         {
+             0x76, 0x03,              // Download
+             0x02,                    // image kind: firmware
+             0x00, 0x00, 0x10, 0x00,  // offset
+             0x00, 0x00, 0x00, 0x64,  // count
+             0xEE,                    // the chunk's first byte
+         },
          111,
          1000},
         {"prog NAND",
          [](CBoothDevice& d) { d.ProgNand(2, 2052); },
-         {0x77, 0x13, 0x02, 0x00, 0x00, 0x08, 0x04},
+         {
+             0x77, 0x13,              // ProgNand
+             0x02,                    // image kind: firmware
+             0x00, 0x00, 0x08, 0x04,  // image length
+         },
          7,
          15000},
-        {"boot loader unlock", [](CBoothDevice& d) { d.BootLoader(); }, {0x78, 0x10, 0x5A, 0x3C, 0x96, 0xE1}, 6, 1000},
+        {"boot loader unlock",
+         [](CBoothDevice& d) { d.BootLoader(); },
+         {
+             0x78, 0x10,              // BootLoader
+             0x5A, 0x3C, 0x96, 0xE1,  // unlock word
+         },
+         6,
+         1000},
         {"lamp statistic group word",
          [](CBoothDevice& d) { d.GetLampStatistic(6); },
          {0x77, 0xD9, 0x00, 0x06},
@@ -138,7 +162,11 @@ TEST(BoothDeviceRequests, ExactBytesAndTimeouts) {
          1000},
         {"dimmer volt",
          [](CBoothDevice& d) { d.SetDimmerVolt(2, 10.5f); },
-         {0x77, 0x53, 0x02, 0x41, 0x28, 0, 0},
+         {
+             0x77, 0x53,        // SetDimmerVolt
+             0x02,              // channel
+             0x41, 0x28, 0, 0,  // 10.5 V
+         },
          7,
          1000},
         {"LCD data",
@@ -158,30 +186,55 @@ TEST(BoothDeviceRequests, ExactBytesAndTimeouts) {
              r.values = {1, 0, 0, -1};
              d.TestCommand(r);
          },
-         {0x77, 0x17, 0x00, 0xE2, 0,    0, 0, 1, 0, 0, 0, 0, 0, 0, 0,
-          0,    0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         {
+             0x77, 0x17,              // TestCommand
+             0x00, 0xE2,              // test code
+             0x00, 0x00, 0x00, 0x01,  // value 0
+             0x00, 0x00, 0x00, 0x00,  // value 1
+             0x00, 0x00, 0x00, 0x00,  // value 2
+             0xFF, 0xFF, 0xFF, 0xFF,  // value 3
+             0x00, 0x00, 0x00, 0x00,  // real 0
+             0x00, 0x00, 0x00, 0x00,  // real 1
+             0x00,                    // empty text
+         },
          29,
          15000},
     };
     for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
         Booth booth;
         // Long enough for every command's answer fields; only the request is looked at here.
         booth.booth.Answer(static_cast<std::uint16_t>(test.prefix[0] << 8 | test.prefix[1]), {Bytes(kLcdDataSize, 0)});
         test.call(booth.device);
-        ASSERT_EQ(booth.booth.requests.size(), 1u) << test.name;
+        ASSERT_EQ(booth.booth.requests.size(), 1u);
         const auto& sent = booth.booth.requests[0];
-        EXPECT_EQ(sent.bytes.size(), test.length) << test.name;
-        EXPECT_EQ(Bytes(sent.bytes.begin(), sent.bytes.begin() + static_cast<long>(test.prefix.size())), test.prefix)
-            << test.name;
-        EXPECT_EQ(sent.timeout, test.timeout) << test.name;
+        EXPECT_EQ(sent.bytes.size(), test.length);
+        EXPECT_EQ(Bytes(sent.bytes.begin(), sent.bytes.begin() + static_cast<long>(test.prefix.size())), test.prefix);
+        EXPECT_EQ(sent.timeout, test.timeout);
     }
 }
 
 TEST(BoothDeviceAnswers, ScalarAnswersAreBigEndian) {
     Booth booth;
-    booth.booth.Answer(0x77D9, {{0x42, 0xC8, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFE}});
-    booth.booth.Answer(0x77EE, {{0x0B, 0xB8, 0x4E, 0x20, 0x01}});
-    booth.booth.Answer(0x77E8, {{0x01, 0x07, 0x12, 'F', 'L', 0, 'L', 'o', 'n', 'g', 0}});
+    const Bytes statisticAnswer{
+        0x42, 0xC8, 0x00, 0x00,  // hours: 100.0
+        0xFF, 0xFF, 0xFF, 0xFE,  // cycles: -2
+    };
+    const Bytes limitsAnswer{
+        0x0B, 0xB8,  // hours: 3000
+        0x4E, 0x20,  // cycles: 20000
+        0x01,        // enabled
+    };
+    const Bytes descriptorAnswer{
+        0x01,                    // flag
+        0x07,                    // lamp ID
+        0x12,                    // group bits
+        'F',  'L', 0,            // name
+        'L',  'o', 'n', 'g', 0,  // long name
+    };
+    booth.booth.Answer(0x77D9, {statisticAnswer});
+    booth.booth.Answer(0x77EE, {limitsAnswer});
+    booth.booth.Answer(0x77E8, {descriptorAnswer});
     booth.booth.Answer(0x77DE, {{0x00, 0x00, 0x30, 0x39}});
     booth.booth.Answer(0x7811, {{0x00, 0x00, 0x04, 0x14}});
     booth.booth.Answer(0x77EA, {{0x02, 0x04}});

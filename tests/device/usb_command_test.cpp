@@ -46,18 +46,26 @@ TEST(UsbCommandBuilders, AppendBigEndianAfterTheCode) {
          {0x01, 0x00, 0x02, 0x78, 0x00}},
     };
     for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
         Link link;
         link.command.StartRequest(0x7701);
         test.build(link.command);
         Bytes expected{0x77, 0x01};
         expected.insert(expected.end(), test.parameters.begin(), test.parameters.end());
-        EXPECT_EQ(link.Request(), expected) << test.name;
+        EXPECT_EQ(link.Request(), expected);
     }
 }
 
 TEST(UsbCommandReaders, ReadPayloadBigEndianFromOffsetFour) {
     Link link;
-    link.booth.Queue({{0x12, 0x34, 0x56, 0x01, 0x02, 0x03, 0x04, 0x3F, 0x80, 0x00, 0x00, 'h', 'i', 0, 0x99}});
+    link.booth.Queue({{
+        0x12,                    // byte
+        0x34, 0x56,              // word
+        0x01, 0x02, 0x03, 0x04,  // long
+        0x3F, 0x80, 0x00, 0x00,  // float 1.0
+        'h', 'i', 0,             // text
+        0x99,                    // one byte of a block
+    }});
     link.command.StartRequest(0x7701);
     link.command.Exchange(1000);
     EXPECT_EQ(link.command.GetByte(), 0x12);
@@ -179,10 +187,11 @@ TEST(UsbCommandExchange, FailureTexts) {
         {"0x3328 in 2.1", Edition::OrbRemote21, {.status = 0x3328}, prefix + "ERROR_CRC32"},
     };
     for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
         Link link(test.edition);
         link.booth.Queue(test.answer);
         link.command.StartRequest(0x7701);
-        EXPECT_EQ(FailureOf([&] { link.command.Exchange(1000); }), test.text) << test.name;
+        EXPECT_EQ(FailureOf([&] { link.command.Exchange(1000); }), test.text);
     }
 }
 
@@ -200,6 +209,8 @@ TEST(UsbCommandOpenWithRetry, CountsCallsAndWaitsAfterEach) {
         {Edition::OrbRemote21, -1, 20, false},
     };
     for (const auto& test : cases) {
+        SCOPED_TRACE(testing::Message() << (test.edition == Edition::OrbRemote ? "4.2" : "2.1") << ", "
+                                        << test.failuresBeforeOpen << " failures before the open");
         Link link(test.edition);
         link.booth.OpenFailsFirst(test.failuresBeforeOpen);
         const std::string failure = FailureOf([&] { link.command.OpenWithRetry(); });

@@ -22,10 +22,11 @@ TEST(AppendChecksum, SingleBytesExposeTableEntries) {
         {0x00, 0x059F04A8},  // T[255] = 0x0560FB57
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "byte " << int(c.byte));
         std::array<std::uint8_t, 24> buffer{c.byte};
         std::uint32_t checksum = 0;
         EXPECT_EQ(AppendChecksum(buffer.data(), 1, checksum), 5u);
-        EXPECT_EQ(checksum, c.checksum) << "byte " << int(c.byte);
+        EXPECT_EQ(checksum, c.checksum);
     }
 }
 
@@ -35,7 +36,11 @@ TEST(AppendChecksum, AbcAppendsLowByteFirstAndStampsLength) {
     EXPECT_EQ(AppendChecksum(buffer.data(), 3, checksum), 7u);
     EXPECT_EQ(checksum, 0x0529C02Bu);
     const std::vector<std::uint8_t> head(buffer.begin(), buffer.begin() + 7);
-    EXPECT_EQ(head, (std::vector<std::uint8_t>{0x61, 0x62, 0x63, 0x2B, 0xC0, 0x29, 0x05}));
+    const std::vector<std::uint8_t> expectedHead{
+        0x61, 0x62, 0x63,        // "abc"
+        0x2B, 0xC0, 0x29, 0x05,  // checksum, low byte first
+    };
+    EXPECT_EQ(head, expectedHead);
     const std::vector<std::uint8_t> lengthField(buffer.begin() + 20, buffer.end());
     EXPECT_EQ(lengthField, (std::vector<std::uint8_t>{0x07, 0x00, 0x00, 0x00}));
 }

@@ -108,18 +108,43 @@ TEST_F(FirmwareDownloadTest, SendsTheImageInBufferSizedChunksThenProgramsAndRest
         std::size_t offset, count;
     };
     const Chunk chunks[] = {
-        {Bytes({0x76, 0x03, 0x02, 0, 0, 0x00, 0x00, 0, 0, 0x04, 0x00}), 0, 1024},
-        {Bytes({0x76, 0x03, 0x02, 0, 0, 0x04, 0x00, 0, 0, 0x04, 0x00}), 1024, 1024},
-        {Bytes({0x76, 0x03, 0x02, 0, 0, 0x08, 0x00, 0, 0, 0x00, 0x04}), 2048, 4},
+        {Bytes({
+             0x76, 0x03,              // Download
+             0x02,                    // image kind: firmware
+             0x00, 0x00, 0x00, 0x00,  // offset
+             0x00, 0x00, 0x04, 0x00,  // count
+         }),
+         0, 1024},
+        {Bytes({
+             0x76, 0x03,              // Download
+             0x02,                    // image kind: firmware
+             0x00, 0x00, 0x04, 0x00,  // offset
+             0x00, 0x00, 0x04, 0x00,  // count
+         }),
+         1024, 1024},
+        {Bytes({
+             0x76, 0x03,              // Download
+             0x02,                    // image kind: firmware
+             0x00, 0x00, 0x08, 0x00,  // offset
+             0x00, 0x00, 0x00, 0x04,  // count
+         }),
+         2048, 4},
     };
     for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(testing::Message() << "chunk " << i);
         const auto& sent = booth.requests[4 + i].bytes;
-        ASSERT_EQ(sent.size(), 11 + chunks[i].count) << "chunk " << i;
-        EXPECT_EQ(Slice(sent, 0, 11), chunks[i].header) << "chunk " << i;
-        EXPECT_EQ(Slice(sent, 11, chunks[i].count), Slice(image, chunks[i].offset, chunks[i].count)) << "chunk " << i;
+        // The slices below read within the request only when it has the chunk's length.
+        ASSERT_EQ(sent.size(), 11 + chunks[i].count);
+        EXPECT_EQ(Slice(sent, 0, 11), chunks[i].header);
+        EXPECT_EQ(Slice(sent, 11, chunks[i].count), Slice(image, chunks[i].offset, chunks[i].count));
         EXPECT_EQ(booth.requests[4 + i].timeout, 1000);
     }
-    EXPECT_EQ(booth.requests[7].bytes, Bytes({0x77, 0x13, 0x02, 0x00, 0x00, 0x08, 0x04}));
+    const std::vector<std::uint8_t> progNand{
+        0x77, 0x13,              // ProgNand
+        0x02,                    // image kind: firmware
+        0x00, 0x00, 0x08, 0x04,  // image length
+    };
+    EXPECT_EQ(booth.requests[7].bytes, progNand);
     EXPECT_EQ(booth.requests[7].timeout, 15000);
 
     EXPECT_EQ(progress.events,
@@ -140,6 +165,7 @@ TEST_F(FirmwareDownloadTest, ChunkCountFollowsTheBoothBuffer) {
         {2048, 2068, {{0, 2048}, {2048, 4}}},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "file " << c.fileSize << ", buffer " << c.bufferSize);
         booth.requests.clear();
         ScriptWholeRun(c.bufferSize, static_cast<int>(c.chunks.size()), "ORB-LB V4.21");
         download.DownloadFirmware(Package(c.fileSize));
@@ -149,7 +175,7 @@ TEST_F(FirmwareDownloadTest, ChunkCountFollowsTheBoothBuffer) {
             const auto& b = request.bytes;
             sent.emplace_back(b[3] << 24 | b[4] << 16 | b[5] << 8 | b[6], b[7] << 24 | b[8] << 16 | b[9] << 8 | b[10]);
         }
-        EXPECT_EQ(sent, c.chunks) << "file " << c.fileSize << ", buffer " << c.bufferSize;
+        EXPECT_EQ(sent, c.chunks);
     }
 }
 
@@ -229,6 +255,8 @@ TEST_F(FirmwareDownloadTest, NewIdentificationMustNameAcceptedFirmware) {
         {Edition::OrbRemote21, "Boot loader", false},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.edition == Edition::OrbRemote ? "4.2" : "2.1") << ", "
+                                        << c.identification);
         ScriptedBooth caseBooth;
         CBoothDevice caseDevice(caseBooth, clock, c.edition);
         CFirmwareDownload caseDownload("");
@@ -238,7 +266,7 @@ TEST_F(FirmwareDownloadTest, NewIdentificationMustNameAcceptedFirmware) {
         caseBooth.Queue(Id(c.identification));
         std::string identification;
         const std::string failure = FailureOf([&] { identification = caseDownload.CheckNewVersion(); });
-        EXPECT_EQ(failure, c.accepted ? "(no failure)" : "Firmware not found") << c.identification;
+        EXPECT_EQ(failure, c.accepted ? "(no failure)" : "Firmware not found");
         if (c.accepted) {
             EXPECT_EQ(identification, c.identification);
         }
@@ -261,6 +289,7 @@ TEST_F(FirmwareDownloadTest, FailingChunkEndsTheProcedureWithItsText) {
 
 TEST_F(FirmwareDownloadTest, UnusableBufferSizeSendsNothing) {
     for (std::int32_t size : {20, 0, -5, 2'000'010}) {
+        SCOPED_TRACE(testing::Message() << "buffer size " << size);
         booth.requests.clear();
         booth.Queue(Id("ORB-LB Boot V1.0"));
         booth.Queue(Id("ORB-LB Boot V1.0"));

@@ -61,8 +61,10 @@ TEST_F(LoadImageTest, HeaderChecksComeInOrder) {
         {{0x02, 0x60, 0x00, 0x01}, "no code for control board"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "header " << std::hex << int(c.header[0]) << " " << int(c.header[1]) << " "
+                                        << int(c.header[2]) << " " << int(c.header[3]));
         booth.requests.clear();
-        EXPECT_EQ(Load(Package(100, c.header)), c.outcome) << int(c.header[0]) << " " << int(c.header[2]);
+        EXPECT_EQ(Load(Package(100, c.header)), c.outcome);
         // Nothing reaches the booth from a refused package.
         EXPECT_EQ(booth.requests.empty(), c.outcome != kPasses);
     }
@@ -73,7 +75,12 @@ TEST_F(LoadImageTest, BootProgramImagePassesOnlyAsKindOne) {
     EXPECT_EQ(Load(file, package::kBootImageKind), kPasses);
     ASSERT_EQ(booth.requests.size(), 3u);
     EXPECT_EQ(booth.requests[1].bytes[2], package::kBootImageKind);
-    EXPECT_EQ(booth.requests[2].bytes, (std::vector<std::uint8_t>{0x77, 0x13, 0x01, 0x00, 0x00, 0x00, 0x68}));
+    const std::vector<std::uint8_t> progNand{
+        0x77, 0x13,              // ProgNand
+        0x01,                    // image kind: boot program
+        0x00, 0x00, 0x00, 0x68,  // image length
+    };
+    EXPECT_EQ(booth.requests[2].bytes, progNand);
 }
 
 // Any other kind sends the file as it is: no stamp and no checksum.
@@ -111,8 +118,12 @@ TEST_F(LoadImageTest, SizeLimitLeavesRoomForTheChecksum) {
     EXPECT_EQ(Load(path), kPasses);
     ASSERT_FALSE(booth.requests.empty());
     EXPECT_EQ(booth.requests.back().code(), kProgNand);
-    // 16,777,212 + 4 = 0x01000000
-    EXPECT_EQ(booth.requests.back().bytes, (std::vector<std::uint8_t>{0x77, 0x13, 0x02, 0x01, 0x00, 0x00, 0x00}));
+    const std::vector<std::uint8_t> progNand{
+        0x77, 0x13,              // ProgNand
+        0x02,                    // image kind: firmware
+        0x01, 0x00, 0x00, 0x00,  // image length: 16,777,212 + 4
+    };
+    EXPECT_EQ(booth.requests.back().bytes, progNand);
     int chunks = 0;
     for (const auto& request : booth.requests) chunks += request.code() == kDownload;
     EXPECT_EQ(chunks, 17);

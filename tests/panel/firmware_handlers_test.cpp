@@ -186,6 +186,7 @@ TEST_F(ScriptedWindow, ReportCheckShowsItsVerdict) {
          {{880, 100}, {440, 100}}},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
         w.view.messages.clear();
         w.view.beeps.clear();
         const std::string path = w.folder.path() + "report.txt";

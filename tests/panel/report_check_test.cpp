@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -39,7 +40,8 @@ protected:
 
 TEST_F(ReportCheckTest, IntactReportsPass) {
     for (const std::string& report : {kTwentyFourA, kLampReport, kTwoBytes, kTwelveBytes, kEmptyText}) {
-        EXPECT_EQ(Check(report), "OK") << report;
+        SCOPED_TRACE(report);
+        EXPECT_EQ(Check(report), "OK");
     }
     std::string lowerCase = kLampReport;
     lowerCase.replace(lowerCase.size() - 10, 8, "05ec2eac");
@@ -61,25 +63,30 @@ TEST_F(ReportCheckTest, ChangesOutsideTheStampAndLabelAreCaught) {
         {44, '\n', "OK"},                                                  // the line end is not read
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "byte " << c.position);
         std::string report = kLampReport;
         report[c.position] = c.replacement;
-        EXPECT_EQ(Check(report), c.outcome) << "byte " << c.position;
+        EXPECT_EQ(Check(report), c.outcome);
     }
 }
 
 TEST_F(ReportCheckTest, NonHexDigitsAreCorrupt) {
     for (const char* digits : {"00BEAB7G", " 0BEAB7E", "+0BEAB7E", "0x BEAB7"}) {
+        SCOPED_TRACE(digits);
         std::string report = kTwentyFourA;
         report.replace(35, 8, digits);
-        EXPECT_EQ(Check(report), "corrupt") << digits;
+        EXPECT_EQ(Check(report), "corrupt");
     }
 }
 
 TEST_F(ReportCheckTest, ShortFilesAreCorruptWithoutTouchingTheBuffer) {
     buffer.fill(0xA5);
     for (std::size_t size : {0, 1, 20}) {
-        EXPECT_EQ(Check(kEmptyText.substr(kEmptyText.size() - size)), "corrupt") << size;
-        for (std::size_t i = size; i < buffer.size(); ++i) ASSERT_EQ(buffer[i], 0xA5) << size << " at " << i;
+        SCOPED_TRACE(testing::Message() << size << " bytes");
+        EXPECT_EQ(Check(kEmptyText.substr(kEmptyText.size() - size)), "corrupt");
+        const auto firstTouched = std::find_if(buffer.begin() + static_cast<long>(size), buffer.end(),
+                                               [](std::uint8_t byte) { return byte != 0xA5; });
+        EXPECT_EQ(firstTouched - buffer.begin(), static_cast<long>(buffer.size())) << "the first byte written";
     }
 }
 

@@ -20,8 +20,9 @@ TEST(BoothTimes, PrintAsUtcWithNegativeAsTheEpoch) {
     setenv("TZ", "America/New_York", 1);
     tzset();
     for (const auto& c : cases) {
-        EXPECT_EQ(BoothDateText(c.seconds), c.date) << c.seconds;
-        EXPECT_EQ(FileDateText(c.seconds), c.fileDate) << c.seconds;
+        SCOPED_TRACE(testing::Message() << c.seconds << " s");
+        EXPECT_EQ(BoothDateText(c.seconds), c.date);
+        EXPECT_EQ(FileDateText(c.seconds), c.fileDate);
     }
     unsetenv("TZ");
     tzset();
@@ -43,8 +44,9 @@ TEST(IndexNames, OutOfRangeShowsTheLastName) {
         {5, "12.5%", "D75"}, {7, "12.5%", "D75"}, {255, "12.5%", "D75"},
     };
     for (const auto& c : cases) {
-        EXPECT_STREQ(AttenuatorName(c.index), c.attenuator) << int(c.index);
-        EXPECT_STREQ(FilterName(c.index), c.filter) << int(c.index);
+        SCOPED_TRACE(testing::Message() << "index " << int(c.index));
+        EXPECT_STREQ(AttenuatorName(c.index), c.attenuator);
+        EXPECT_STREQ(FilterName(c.index), c.filter);
     }
 }
 
@@ -74,10 +76,10 @@ TEST(DerivedDimmerValues, ScaleEachSideToItsReferenceAboveTheMinimumFrequency) {
         {1002, 500, kXmlMinReferenceHz, 120, 60, 0, 1000, 0},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.front << " / " << c.rear << " Hz, minimum " << c.minimum);
         const LampTestResults r = DimmerRecord(c.front, c.rear);
         const DimmerSeries relative = RelativeOutputPower(r, 1, c.minimum);
         const DimmerSeries light = LightOutput(r, 1, c.minimum);
-        SCOPED_TRACE(testing::Message() << c.front << " / " << c.rear << " Hz, minimum " << c.minimum);
         EXPECT_FLOAT_EQ(relative.front[0], c.relativeFront0);
         EXPECT_FLOAT_EQ(relative.front[5], c.relativeFront5);
         EXPECT_FLOAT_EQ(relative.rear[5], c.relativeRear5);
@@ -94,11 +96,12 @@ TEST(Verdicts, DimmerRangePassesBelowEightPercentMean) {
         bool passes;
     } cases[] = {{7.99f, 7.99f, true}, {8.0f, 8.0f, false}, {0, 15.98f, true}, {16, 0, false}, {0, 0, true}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.front << " / " << c.rear << " %");
         DimmerSeries relative;
         relative.front[kDimSteps - 1] = c.front;
         relative.rear[kDimSteps - 1] = c.rear;
         relative.front[0] = relative.rear[0] = 100;  // other steps do not count
-        EXPECT_EQ(DimmerRangePasses(relative), c.passes) << c.front << " / " << c.rear;
+        EXPECT_EQ(DimmerRangePasses(relative), c.passes);
     }
 }
 
@@ -108,7 +111,8 @@ TEST(Verdicts, TungstenLampPassesStrictlyBetween95And105Percent) {
         bool passes;
     } cases[] = {{95.0f, false}, {95.01f, true}, {100, true}, {104.99f, true}, {105.0f, false}, {0, false}};
     for (const auto& c : cases) {
-        EXPECT_EQ(TungstenLampPasses({1500, c.relative, 40}), c.passes) << c.relative;
+        SCOPED_TRACE(testing::Message() << c.relative << " %");
+        EXPECT_EQ(TungstenLampPasses({1500, c.relative, 40}), c.passes);
     }
 }
 
@@ -129,9 +133,10 @@ TEST(Verdicts, FlLampsPassWithinInclusiveBrightnessAndPercentBounds) {
         {3, {2000, 2000, 100, 49.9f}, false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(FlLampPasses(c.lamp, c.properties), c.passes)
-            << "lamp " << c.lamp << ": " << c.properties.brightnessFront << ", " << c.properties.brightnessRear << ", "
-            << c.properties.percentFront << ", " << c.properties.percentRear;
+        SCOPED_TRACE(testing::Message() << "lamp " << c.lamp << ": " << c.properties.brightnessFront << ", "
+                                        << c.properties.brightnessRear << ", " << c.properties.percentFront << ", "
+                                        << c.properties.percentRear);
+        EXPECT_EQ(FlLampPasses(c.lamp, c.properties), c.passes);
     }
     EXPECT_STREQ(Verdict(true), "pass");
     EXPECT_STREQ(Verdict(false), "fail");
@@ -150,8 +155,9 @@ TEST(LampStatusRule, OkOnlyWithinBothLimits) {
         {10, 10, 0, 5000, "EOL"},
     };
     for (const auto& c : cases) {
-        EXPECT_STREQ(LampStatus({c.hours, c.cycles}, {c.eolHours, c.eolCycles, true}), c.status)
-            << c.hours << " h, " << c.cycles << " cycles";
+        SCOPED_TRACE(testing::Message() << c.hours << " h, " << c.cycles << " cycles, limits " << c.eolHours << " h, "
+                                        << c.eolCycles << " cycles");
+        EXPECT_STREQ(LampStatus({c.hours, c.cycles}, {c.eolHours, c.eolCycles, true}), c.status);
     }
 }
 

@@ -176,7 +176,8 @@ TEST_F(SystemReportTest, PageTextsStandAtTheirPlaces) {
         {120, 285, 8, "pass"},
     };
     for (const auto& e : expected) {
-        EXPECT_EQ(TextAt(words, e.x, e.y, e.size), e.text) << "at x " << e.x << ", y " << e.y;
+        SCOPED_TRACE(testing::Message() << "at x " << e.x << ", y " << e.y);
+        EXPECT_EQ(TextAt(words, e.x, e.y, e.size), e.text);
     }
 }
 
@@ -263,7 +264,10 @@ TEST(SystemReportOfVirtualBooth, ReadsBackAsTheBoothStoredIt) {
         {60, 33, "100%"},
         {60, 36, "D65"},
     };
-    for (const auto& e : expected) EXPECT_EQ(TextAt(words, e.x, e.y, 8), e.text) << "y " << e.y;
+    for (const auto& e : expected) {
+        SCOPED_TRACE(testing::Message() << "at x " << e.x << ", y " << e.y);
+        EXPECT_EQ(TextAt(words, e.x, e.y, 8), e.text);
+    }
     const auto lines = PdfContentLines(path);
     EXPECT_EQ(PdfOperands(lines, "m").size(), 4u + 6u + 63u + 120u);
     EXPECT_EQ(PdfOperands(lines, "cm").size(), 2u);

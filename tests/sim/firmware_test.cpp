@@ -141,9 +141,10 @@ TEST(SimFirmware, ImageChecksAndChunkRulesGiveStatusWords) {
          "could read LCD data \r\n" + refusedWith("780e\r\nUNKNOWN_CMD")},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         SimBooth booth;
         EnterBootLoader(booth.device);
-        EXPECT_EQ(FailureOf([&] { c.action(booth.device); }), c.failure) << c.name;
+        EXPECT_EQ(FailureOf([&] { c.action(booth.device); }), c.failure);
     }
 }
 

@@ -82,11 +82,12 @@ TEST(SimFrontPanel, EveryKeyVisiblyChangesThePicture) {
         {"F5 goes back home", {SoftKeyCode(4, false)}, SoftKeyCode(5, false)},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         SimBooth booth;
         Press(booth.device, c.setup);
         const auto before = Picture(booth.device);
         booth.device.KeyboardEvent(c.key);
-        EXPECT_NE(*Picture(booth.device), *before) << c.name;
+        EXPECT_NE(*Picture(booth.device), *before);
     }
 }
 
@@ -142,9 +143,9 @@ TEST(SimFrontPanel, TestCyclesReportTheirProgress) {
 TEST(SimFrontPanel, RefusesCodesNoKeyMakes) {
     SimBooth booth;
     for (const std::uint16_t code : {0x0000, 0x0080, 0x0100, 0x8000, 0x8006, 0x8007, 0x7FFF}) {
+        SCOPED_TRACE(testing::Message() << "key code 0x" << std::hex << code);
         EXPECT_EQ(FailureOf([&] { booth.device.KeyboardEvent(code); }),
-                  "keyboard event command failed \r\nwrong result code \r\nCMD: 0x780f\r\nPARAM_OUT_OF_RANGE")
-            << code;
+                  "keyboard event command failed \r\nwrong result code \r\nCMD: 0x780f\r\nPARAM_OUT_OF_RANGE");
     }
 }
 

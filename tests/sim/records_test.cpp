@@ -81,8 +81,9 @@ TEST(SimRecords, IdentityIsConsistentAcrossCommands) {
 TEST(SimRecords, EachLampGroupHasItsDescriptor) {
     SimBooth booth;
     for (int group = 0; group < kLampGroups; ++group) {
+        SCOPED_TRACE(testing::Message() << "group " << group);
         const LampDescriptor descriptor = booth.device.ReadLampDescriptor(booth.device.GetLampIndex(group));
-        EXPECT_EQ(descriptor.groupBits & (1 << group), 1 << group) << "group " << group;
+        EXPECT_EQ(descriptor.groupBits & (1 << group), 1 << group);
         EXPECT_FALSE(descriptor.name.empty());
         EXPECT_FALSE(descriptor.longName.empty());
     }
@@ -103,13 +104,14 @@ TEST(SimRecords, HealthyBoothPassesTheReportChecksAndWornLampsFailThem) {
         {"HZ out of cycles", R"({"booth": {"lamps": {"HZ": {"cycles": 20000}}}})", {true, true, true, true, false}},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         SimBooth booth(ParseScenario(c.scenario));
         const ReportVerdicts got = Judge(booth.device);
-        EXPECT_EQ(got.tungstenPass, c.expected.tungstenPass) << c.name;
-        EXPECT_EQ(got.flPass, c.expected.flPass) << c.name;
-        EXPECT_EQ(got.uvPass, c.expected.uvPass) << c.name;
-        EXPECT_EQ(got.dimmerPass, c.expected.dimmerPass) << c.name;
-        EXPECT_EQ(got.lifePass, c.expected.lifePass) << c.name;
+        EXPECT_EQ(got.tungstenPass, c.expected.tungstenPass);
+        EXPECT_EQ(got.flPass, c.expected.flPass);
+        EXPECT_EQ(got.uvPass, c.expected.uvPass);
+        EXPECT_EQ(got.dimmerPass, c.expected.dimmerPass);
+        EXPECT_EQ(got.lifePass, c.expected.lifePass);
     }
 }
 
@@ -223,6 +225,7 @@ TEST(SimMeasuring, SensorsFollowTheLampAndTheDimmer) {
     const std::uint16_t flCodes[] = {0x0008, 0x0004, 0x0080};
     const std::uint16_t tungstenCodes[] = {0x0010, 0x0040, 0x0001};
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         SimBooth booth(ParseScenario(c.scenario), Edition::OrbRemote21);
         bool pass = true;
         for (const std::uint16_t code : flCodes) {
@@ -235,18 +238,18 @@ TEST(SimMeasuring, SensorsFollowTheLampAndTheDimmer) {
             const SensorValues dimmed = booth.device.GetSensorValues();
             pass &= Within(full.brightnessFront, 1000, 3000) && Within(full.brightnessRear, 1000, 3000);
             pass &= dimmed.relativeFront <= 5.0f && dimmed.relativeRear <= 5.0f;
-            EXPECT_LT(dimmed.frequencyFront, full.frequencyFront) << c.name;
-            EXPECT_GT(full.power, dimmed.power) << c.name;
+            EXPECT_LT(dimmed.frequencyFront, full.frequencyFront) << "lamp state " << code;
+            EXPECT_GT(full.power, dimmed.power) << "lamp state " << code;
         }
         for (const std::uint16_t code : tungstenCodes) {
             booth.device.SetLampState(code);
             const SensorValues values = booth.device.GetSensorValues();
             pass &= values.relativeFront > 95.0f && values.relativeFront < 105.0f;
-            EXPECT_GT(values.power, 0) << c.name;
+            EXPECT_GT(values.power, 0) << "lamp state " << code;
         }
         booth.device.SetLampState(0x0020);
-        EXPECT_EQ(booth.device.GetSensorValues().frequencyFront, 0) << c.name;
-        EXPECT_EQ(pass, c.pass) << c.name;
+        EXPECT_EQ(booth.device.GetSensorValues().frequencyFront, 0);
+        EXPECT_EQ(pass, c.pass);
     }
 }
 

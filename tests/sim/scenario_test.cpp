@@ -63,9 +63,10 @@ TEST(SimScenario, InjectedFaultsGiveTheDeviceLinksTexts) {
         {"answer in time", R"({"answerDelayMs": 999})", [](CBoothDevice& d) { d.comBufSize(); }, "(no failure)"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         SimBooth booth(ParseScenario(c.scenario));
-        ASSERT_TRUE(booth.opened) << c.name;
-        EXPECT_EQ(FailureOf([&] { c.action(booth.device); }), c.failure) << c.name;
+        EXPECT_TRUE(booth.opened);
+        EXPECT_EQ(FailureOf([&] { c.action(booth.device); }), c.failure);
     }
 }
 
@@ -107,9 +108,10 @@ TEST(SimScenario, MistakesAreNamed) {
         {R"({"booth": )", "parse error"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.scenario);
         try {
             ParseScenario(c.scenario);
-            ADD_FAILURE() << "accepted: " << c.scenario;
+            ADD_FAILURE() << "accepted";
         } catch (const ScenarioError& error) {
             EXPECT_NE(std::string(error.what()).find(c.named), std::string::npos) << error.what();
         }

@@ -11,8 +11,6 @@
 constexpr std::size_t kImageBufferSize = 16'777'216;
 constexpr std::size_t kMaxPackageSize = kImageBufferSize - 4;
 
-// The parameter that goes with an image to Download and ProgNand.
-
 // Where download attempts are logged: beside the program, or in the working folder for
 // OrbRemote21, which keeps its files there.
 std::string FirmwareLogFile(Edition edition, const std::string& programFolder);

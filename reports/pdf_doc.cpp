@@ -1,6 +1,7 @@
 #include "reports/pdf_doc.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -65,7 +66,10 @@ void PdfDoc::FormattedReal(float x, float y, float value, const char* format) {
 void PdfDoc::FormattedInt(float x, float y, int value, const char* format) { Text(x, y, Format(format, value)); }
 
 void PdfDoc::Line(float x1, float y1, float x2, float y2) {
-    if (!document_) return;
+    // libharu writes a non-finite coordinate as garbage that ends the page's content stream
+    // there: everything drawn after it would vanish from the page.
+    const bool finite = std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) && std::isfinite(y2);
+    if (!document_ || !finite) return;
     HPDF_Page_MoveTo(page_, X(x1), Y(y1));
     HPDF_Page_LineTo(page_, X(x2), Y(y2));
     HPDF_Page_Stroke(page_);

@@ -19,6 +19,7 @@ constexpr float kLabelX = 20;
 constexpr float kValueX = 70;
 constexpr float kRowPitch = 4.5f;  // mm between rows of a section
 constexpr float kRuleEnd = 100;    // mm; a section's rule runs from the label column to here
+constexpr float kColumnGap = 1;    // mm kept free before the next column
 
 // A section's title with its rule 2 mm below.
 void SectionTitle(PdfDoc& doc, float x, float y, const char* title, float ruleEnd) {
@@ -119,8 +120,9 @@ void LampLifetimes(PdfDoc& doc, const std::array<LampLifetime, kLampGroups>& lam
         doc.Text(20, y, LampGroupNames[g]);
         doc.FormattedInt(35, y, lamp.lampIndex, "%d");
         doc.FormattedInt(45, y, lamp.descriptor.lampId, "%d");
-        doc.Text(55, y, lamp.descriptor.name);
-        doc.Text(75, y, lamp.descriptor.longName);
+        // The booth's own names may be longer than their columns.
+        doc.FittedText(55, y, lamp.descriptor.name, 75 - 55 - kColumnGap);
+        doc.FittedText(75, y, lamp.descriptor.longName, 105 - 75 - kColumnGap);
         doc.FormattedReal(105, y, lamp.statistic.hours, "%5.1f");
         doc.FormattedInt(125, y, lamp.statistic.cycles, "%d");
         doc.FormattedInt(148, y, lamp.limits.hours, "%d");

@@ -59,6 +59,22 @@ void PdfDoc::Text(float x, float y, const std::string& text) {
     HPDF_Page_EndText(page_);
 }
 
+void PdfDoc::FittedText(float x, float y, const std::string& text, float maxWidth) {
+    if (!document_) return;
+    const float size = textSize;
+    const float limit = maxWidth * kPointsPerMm;
+    HPDF_Page_SetFontAndSize(page_, font_, size);
+    const float width = HPDF_Page_TextWidth(page_, text.c_str());
+    textSize = width > limit ? std::max(kMinFittedSize, size * limit / width) : size;
+    HPDF_Page_SetFontAndSize(page_, font_, textSize);
+    // The tolerance keeps a text that was set smaller to fit exactly from losing its last letter.
+    constexpr float kTolerance = 0.01f;
+    std::string shown = text;
+    while (!shown.empty() && HPDF_Page_TextWidth(page_, shown.c_str()) > limit + kTolerance) shown.pop_back();
+    Text(x, y, shown);
+    textSize = size;
+}
+
 void PdfDoc::FormattedReal(float x, float y, float value, const char* format) {
     Text(x, y, Format(format, static_cast<double>(value)));
 }

@@ -28,6 +28,7 @@ struct ChartAxis {
 class PdfDoc {
 public:
     static constexpr float kPointsPerMm = 2.8346457f;  // 72 / 25.4
+    static constexpr float kMinFittedSize = 7;
 
     PdfDoc();
     PdfDoc(const PdfDoc&) = delete;
@@ -39,6 +40,9 @@ public:
     float textSize = 16;
 
     void Text(float x, float y, const std::string& text);
+    // A text that must end before maxWidth mm from x, where the next column starts: a longer
+    // one is set smaller, down to kMinFittedSize, and only beyond that is cut short.
+    void FittedText(float x, float y, const std::string& text, float maxWidth);
     void FormattedReal(float x, float y, float value, const char* format);
     void FormattedInt(float x, float y, int value, const char* format);
     // Lines take the width left by the last chart axes (1.0 before any). A line with a

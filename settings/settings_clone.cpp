@@ -12,7 +12,7 @@
 namespace {
 
 std::size_t BlockOffset(int area, int block) {
-    return static_cast<std::size_t>(area * kSettingsBlocksPerArea + block) * kSettingsBlockSize;
+    return static_cast<std::size_t>(area * kBlocksPerSettingsArea + block) * kSettingsBlockSize;
 }
 
 // An interrupted write (a full disk, a killed program) leaves at most the partial file,
@@ -53,8 +53,8 @@ std::string SettingsFileName(std::int32_t serialNumber, std::time_t now) {
 
 SettingsImage ReadSettingsImage(CBoothDevice& device) {
     SettingsImage image(kSettingsImageSize);
-    for (int area = 0; area < kSettingsAreas; ++area) {
-        for (int block = 0; block < kSettingsBlocksPerArea; ++block) {
+    for (int area = 0; area < kSettingsAreaCount; ++area) {
+        for (int block = 0; block < kBlocksPerSettingsArea; ++block) {
             device.ReadSettings(area, block,
                                 SettingsBlock(image.data() + BlockOffset(area, block), kSettingsBlockSize));
         }
@@ -63,8 +63,8 @@ SettingsImage ReadSettingsImage(CBoothDevice& device) {
 }
 
 void WriteSettingsImage(CBoothDevice& device, const SettingsImage& image) {
-    for (int area = 0; area < kSettingsAreas; ++area) {
-        for (int block = 0; block < kSettingsBlocksPerArea; ++block) {
+    for (int area = 0; area < kSettingsAreaCount; ++area) {
+        for (int block = 0; block < kBlocksPerSettingsArea; ++block) {
             device.WriteSettings(area, block,
                                  ConstSettingsBlock(image.data() + BlockOffset(area, block), kSettingsBlockSize));
         }
@@ -94,8 +94,8 @@ SettingsImage LoadSettingsFile(const std::string& path, Edition edition) {
 std::string RestoreSummary(const SettingsImage& current, const SettingsImage& restored, const std::string& backupPath) {
     int changedBlocks = 0;
     std::vector<int> changedAreas;
-    for (int area = 0; area < kSettingsAreas; ++area) {
-        for (int block = 0; block < kSettingsBlocksPerArea; ++block) {
+    for (int area = 0; area < kSettingsAreaCount; ++area) {
+        for (int block = 0; block < kBlocksPerSettingsArea; ++block) {
             const auto first = static_cast<std::ptrdiff_t>(BlockOffset(area, block));
             const bool same = std::equal(current.begin() + first, current.begin() + first + kSettingsBlockSize,
                                          restored.begin() + first);

@@ -12,9 +12,9 @@
 
 // A booth's system settings travel as one opaque image of 48 blocks, area-major: block b
 // of area a lies at (a * 16 + b) * 256. A settings file is that image and nothing else.
-constexpr int kSettingsAreas = 3;
-constexpr int kSettingsBlocksPerArea = 16;
-constexpr int kSettingsBlocks = kSettingsAreas * kSettingsBlocksPerArea;
+constexpr int kSettingsAreaCount = 3;
+constexpr int kBlocksPerSettingsArea = 16;
+constexpr int kSettingsBlocks = kSettingsAreaCount * kBlocksPerSettingsArea;
 constexpr std::size_t kSettingsImageSize = std::size_t{kSettingsBlocks} * kSettingsBlockSize;  // 12,288
 using SettingsImage = std::vector<std::uint8_t>;
 

@@ -25,5 +25,6 @@ void AddSettingsCommands(CLI::App& app) {
                      });
     load->add_option("FILE", *file, "The settings file (.dat)")->required()->check(CLI::ExistingFile);
     // The window's global --yes may also follow the command.
+    settings->fallthrough();
     load->fallthrough();
 }

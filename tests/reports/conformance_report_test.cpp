@@ -250,6 +250,16 @@ TEST_F(ConformanceReportTest, BoothFailureWhileReadingLeavesNoFile) {
     EXPECT_TRUE(NoReport());
 }
 
+// The computer dates the report in its own zone; the booth's calibration stays UTC.
+TEST(ConformanceDates, FileNameTakesLocalTime) {
+    setenv("TZ", "America/New_York", 1);
+    tzset();
+    EXPECT_EQ(ConformanceReportFileName(42, 1'700'000'000), "ORB-LB Conformance Report 0042 20231114 171320 .pdf");
+    EXPECT_EQ(CalibrationDayText(1325376000), "01. Jan 2012");
+    unsetenv("TZ");
+    tzset();
+}
+
 TEST(CalibrationDay, MonthNamesAndTheYearsBlank) {
     const struct {
         std::int32_t seconds;

@@ -8,8 +8,9 @@
 #include "device/booth_records.h"
 #include "device/lcd_picture.h"
 #include "device/usb_command.h"
+#include "protocol/booth_protocol.h"
 
-constexpr int kSettingsBlockSize = 256;
+using booth::kSettingsBlockSize;
 using SettingsBlock = std::span<std::uint8_t, kSettingsBlockSize>;
 using ConstSettingsBlock = std::span<const std::uint8_t, kSettingsBlockSize>;
 

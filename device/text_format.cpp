@@ -1,5 +1,7 @@
 #include "device/text_format.h"
 
+#include <locale.h>
+
 #include <cstdarg>
 #include <cstdio>
 
@@ -14,4 +16,15 @@ std::string Format(const char* format, ...) {
     if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, args);
     va_end(args);
     return text;
+}
+
+std::string SerialText(std::int32_t serialNumber) { return Format("%04d ", serialNumber); }
+
+std::string LocalTimeText(std::time_t when, const char* pattern) {
+    static const locale_t english = newlocale(LC_ALL_MASK, "C", locale_t{});
+    std::tm local{};
+    localtime_r(&when, &local);
+    char text[128];
+    const std::size_t length = strftime_l(text, sizeof text, pattern, &local, english);
+    return {text, length};
 }

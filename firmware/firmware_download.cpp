@@ -1,7 +1,6 @@
 #include "firmware/firmware_download.h"
 
 #include <algorithm>
-#include <ctime>
 #include <fstream>
 #include <memory>
 
@@ -34,14 +33,6 @@ std::string OneLine(const std::string& text) {
         start = end + 2;
     }
     return line;
-}
-
-std::string LocalTime(std::time_t when) {
-    std::tm local{};
-    localtime_r(&when, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    return text;
 }
 
 }  // namespace
@@ -174,7 +165,7 @@ void CFirmwareDownload::AppendToLog(const std::string& outcome) {
     if (logFile_.empty() || !device_) return;
     std::ofstream log(logFile_, std::ios::app | std::ios::binary);
     if (!log) return;
-    log << LocalTime(device_->clock().Now()) << "  firmware download\n";
+    log << LocalTimeText(device_->clock().Now(), "%Y-%m-%d %H:%M:%S") << "  firmware download\n";
     log << "  package file:        " << record_.packageFile << "\n";
     if (!record_.oldIdentification.empty()) log << "  old identification:  " << record_.oldIdentification << "\n";
     if (record_.imageLoaded) {

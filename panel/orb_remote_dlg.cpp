@@ -11,7 +11,10 @@
 #include "panel/snapshot.h"
 #include "protocol/booth_protocol.h"
 #include "protocol/key_codes.h"
+#include "reports/conformance_report.h"
 #include "reports/system_report_pdf.h"
+#include "reports/system_report_xml.h"
+#include "settings/settings_clone.h"
 
 namespace {
 
@@ -115,6 +118,10 @@ const COrbRemoteDlg::Handler* COrbRemoteDlg::FindHandler(int controlId) {
         {kControlStartFirmwareTest, Frame::Full, &COrbRemoteDlg::StartFirmwareTest},
         {kControlStopFirmwareTest, Frame::Full, &COrbRemoteDlg::StopFirmwareTest},
         {kControlSystemReportPdf, Frame::Full, &COrbRemoteDlg::WriteSystemReportPdf},
+        {kControlSystemReportXml, Frame::Full, &COrbRemoteDlg::WriteSystemReportXml},
+        {kControlConformanceReport, Frame::Full, &COrbRemoteDlg::WriteConformanceReport},
+        {kControlCopySettingsToPc, Frame::Full, &COrbRemoteDlg::CopySettingsToPc},
+        {kControlCopySettingsToBooth, Frame::Full, &COrbRemoteDlg::CopySettingsToBooth},
         {kControlViewReport, Frame::Full, [](COrbRemoteDlg& w) { ViewReports(w.view(), w.programFolder); }},
         {kControlFirmwareDownload, Frame::Full, &COrbRemoteDlg::DownloadFirmwareButton},
         {kControlSnapshot, Frame::Full, &COrbRemoteDlg::TakeSnapshot},
@@ -263,13 +270,60 @@ void COrbRemoteDlg::FirmwareTestStep() {
     }
 }
 
-void COrbRemoteDlg::WriteSystemReportPdf() {
-    view_.ShowWaitCursor();
-    const std::string path = SaveSystemReportPdf(device_, programFolder);
+void COrbRemoteDlg::ShowResult(const std::string& text) {
+    view_.ShowMessage(text, "ORB-LB", MessageIcon::Information, MessageButtons::Ok);
+}
+
+void COrbRemoteDlg::ShowStoredReport(const std::string& announcement, const std::string& path) {
     // The firmware test writes a report at every cycle's end, unattended.
     if (isFirmwareTest) return;
-    view_.ShowMessage("results stored in file:\r\n\r\n" + path, "ORB-LB", MessageIcon::Information, MessageButtons::Ok);
+    ShowResult(announcement + path);
     ShowReportFile(view_, path);
+}
+
+void COrbRemoteDlg::WriteSystemReportPdf() {
+    view_.ShowWaitCursor();
+    ShowStoredReport("results stored in file:\r\n\r\n", SaveSystemReportPdf(device_, programFolder));
+}
+
+void COrbRemoteDlg::WriteSystemReportXml() {
+    view_.ShowWaitCursor();
+    // Meant for other programs: announced, not opened, also in the firmware test mode.
+    ShowResult("results stored in file:\r\n\r\n" + SaveSystemReportXml(device_, programFolder));
+}
+
+void COrbRemoteDlg::WriteConformanceReport() {
+    view_.ShowWaitCursor();
+    ShowStoredReport("conformance report stored in file:\r\n\r\n",
+                     SaveConformanceReport(device_, clock_, programFolder));
+}
+
+// ---- Settings clone ----
+
+void COrbRemoteDlg::CopySettingsToPc() {
+    view_.ShowWaitCursor();
+    ShowResult("settings stored in file:\r\n\r\n" + BackUpSettings(device_, clock_, programFolder).path);
+}
+
+void COrbRemoteDlg::CopySettingsToBooth() {
+    const std::string file = view_.ChooseOpenFile("dat files (*.dat)|*.dat|All Files (*.*)|*.*||",
+                                                  programFolder + kSystemSettingsFolder + "/*.dat");
+    if (file.empty()) return;
+    view_.ShowWaitCursor();
+    // A wrong file is refused before the booth is asked anything, and the booth's present
+    // settings are kept first, so that a mistaken or half-failed restore can be undone.
+    const SettingsImage restored = LoadSettingsFile(file, device_.edition());
+    const SettingsBackup undo = BackUpSettings(device_, clock_, programFolder);
+    if (view_.ShowMessage(RestoreSummary(undo.image, restored, undo.path) +
+                              "\r\nthis will overwrite the system settings\r\nCONTINUE ?",
+                          "ORB-LB", MessageIcon::Information, MessageButtons::YesNo) != MessageAnswer::Yes) {
+        BeepRefusal();
+        return;
+    }
+    view_.ShowWaitCursor();
+    WriteSettingsImage(device_, restored);
+    ShowResult("ORB-LB will reboot\r\nto activate the new settings");
+    device_.Reboot();
 }
 
 // ---- LCD mirror and keys ----
@@ -390,7 +444,7 @@ void COrbRemoteDlg::CheckReport() {
     view_.ShowWaitCursor();
     if (CheckReportFile(file, reportBuffer, device_.edition())) {
         view_.Beep(kConfirmBeepHz, kFeedbackBeepMs);
-        view_.ShowMessage("file is OK", "ORB-LB", MessageIcon::Information, MessageButtons::Ok);
+        ShowResult("file is OK");
     } else {
         BeepRefusal();
         view_.ShowMessage("file is corrupt", "ORB-LB", MessageIcon::Stop, MessageButtons::Ok);

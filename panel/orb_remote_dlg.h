@@ -91,10 +91,18 @@ private:
     void StartFirmwareTest();
     void StopFirmwareTest();
     void WriteSystemReportPdf();
+    void WriteSystemReportXml();
+    void WriteConformanceReport();
+    void CopySettingsToPc();
+    void CopySettingsToBooth();
     void DownloadFirmwareButton();
     void GiveBackPanel(bool controlsTaken);
     void TakeSnapshot();
     void CheckReport();
+
+    // Announces a stored PDF report and opens it, unless the firmware test runs unattended.
+    void ShowStoredReport(const std::string& announcement, const std::string& path);
+    void ShowResult(const std::string& text);
 
     void SetSoftKeyCaptions(bool longPress);
     // The falling pair that marks a declined question or a failed check.

@@ -54,11 +54,7 @@ std::vector<std::uint8_t> SnapshotBitmap(const LcdPicture& picture) {
 }
 
 std::string SnapshotFileName(std::time_t now, int number) {
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d %H%M%S ", &local);
-    return "snapshot " + std::string(stamp) + Format("%04d ", number) + ".bmp";
+    return "snapshot " + LocalTimeText(now, kFileTimePattern) + Format("%04d ", number) + ".bmp";
 }
 
 std::string SnapshotFolder(Edition edition, const std::string& programFolder) {

@@ -70,6 +70,11 @@ enum TestCode : std::uint16_t {
     kTestStep = 0xE2,
 };
 
+// The settings flash: areas of blocks, read and written one block at a time.
+constexpr int kSettingsAreas = 3;
+constexpr int kSettingsBlocksPerArea = 16;
+constexpr int kSettingsBlockSize = 256;
+
 // The words that unlock the boot loader and the settings flash.
 constexpr std::uint32_t kBootLoaderUnlock = 0x5A3C96E1;
 constexpr std::uint32_t kSettingsUnlock = 0x2D71C4B8;

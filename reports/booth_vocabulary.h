@@ -9,6 +9,8 @@
 
 // The fluorescent lamps in record order; part of XML element names, hence "FL_UV".
 inline constexpr std::array<const char*, kFlLamps> FlLampNames = {"FL1", "FL2", "FL3", "FL_UV"};
+// FL-UV's index among them: measured in microwatts per square centimetre, not lux.
+inline constexpr int kFlUltraviolet = 3;
 
 // The daylight illuminant, by the filter byte.
 inline constexpr std::array<const char*, 3> FilterNames = {"D50", "D65", "D75"};

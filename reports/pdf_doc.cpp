@@ -1,6 +1,7 @@
 #include "reports/pdf_doc.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -58,6 +59,22 @@ void PdfDoc::Text(float x, float y, const std::string& text) {
     HPDF_Page_EndText(page_);
 }
 
+void PdfDoc::FittedText(float x, float y, const std::string& text, float maxWidth) {
+    if (!document_) return;
+    const float size = textSize;
+    const float limit = maxWidth * kPointsPerMm;
+    HPDF_Page_SetFontAndSize(page_, font_, size);
+    const float width = HPDF_Page_TextWidth(page_, text.c_str());
+    textSize = width > limit ? std::max(kMinFittedSize, size * limit / width) : size;
+    HPDF_Page_SetFontAndSize(page_, font_, textSize);
+    // The tolerance keeps a text that was set smaller to fit exactly from losing its last letter.
+    constexpr float kTolerance = 0.01f;
+    std::string shown = text;
+    while (!shown.empty() && HPDF_Page_TextWidth(page_, shown.c_str()) > limit + kTolerance) shown.pop_back();
+    Text(x, y, shown);
+    textSize = size;
+}
+
 void PdfDoc::FormattedReal(float x, float y, float value, const char* format) {
     Text(x, y, Format(format, static_cast<double>(value)));
 }
@@ -65,7 +82,10 @@ void PdfDoc::FormattedReal(float x, float y, float value, const char* format) {
 void PdfDoc::FormattedInt(float x, float y, int value, const char* format) { Text(x, y, Format(format, value)); }
 
 void PdfDoc::Line(float x1, float y1, float x2, float y2) {
-    if (!document_) return;
+    // libharu writes a non-finite coordinate as garbage that ends the page's content stream
+    // there: everything drawn after it would vanish from the page.
+    const bool finite = std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) && std::isfinite(y2);
+    if (!document_ || !finite) return;
     HPDF_Page_MoveTo(page_, X(x1), Y(y1));
     HPDF_Page_LineTo(page_, X(x2), Y(y2));
     HPDF_Page_Stroke(page_);

@@ -28,6 +28,7 @@ struct ChartAxis {
 class PdfDoc {
 public:
     static constexpr float kPointsPerMm = 2.8346457f;  // 72 / 25.4
+    static constexpr float kMinFittedSize = 7;
 
     PdfDoc();
     PdfDoc(const PdfDoc&) = delete;
@@ -39,9 +40,13 @@ public:
     float textSize = 16;
 
     void Text(float x, float y, const std::string& text);
+    // A text that must end before maxWidth mm from x, where the next column starts: a longer
+    // one is set smaller, down to kMinFittedSize, and only beyond that is cut short.
+    void FittedText(float x, float y, const std::string& text, float maxWidth);
     void FormattedReal(float x, float y, float value, const char* format);
     void FormattedInt(float x, float y, int value, const char* format);
-    // Lines take the width left by the last chart axes (1.0 before any).
+    // Lines take the width left by the last chart axes (1.0 before any). A line with a
+    // non-finite end is not drawn.
     void Line(float x1, float y1, float x2, float y2);
     void Rectangle(float x1, float y1, float x2, float y2);
     // A 24-bit BMP with a 54-byte header and unpadded rows, hung from its top-left corner
@@ -50,7 +55,8 @@ public:
     void Image(const std::string& path, int widthPx, int heightPx, float x, float y, float widthMm);
     // Draws the grid with labels and keeps the frame and ranges for the curves that follow.
     void ChartAxes(const ChartFrame& frame, const ChartAxis& xAxis, const ChartAxis& yAxis);
-    // The polyline through the points in the last chart's frame; nothing is clipped.
+    // The polyline through the points in the last chart's frame; nothing is clipped, and a
+    // segment with a non-finite end is left out.
     void ChartCurve(std::span<const float> x, std::span<const float> y);
     // Writes the file and releases the document; a file that could not be written raises DeviceError.
     void Save(const std::string& path);

@@ -23,7 +23,9 @@ std::string FileDateText(std::int32_t secondsSince1970) {
     return Format("%04d%02d%02d %02d%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min);
 }
 
-std::string SerialText(std::int32_t serialNumber) { return Format("%04d ", serialNumber); }
+std::string SystemReportName(const LampTestResults& results) {
+    return "ORB-LB System Report " + SerialText(results.serialNumber) + FileDateText(results.testTime);
+}
 
 const char* AttenuatorName(std::uint8_t index) {
     return AttenuatorLevels[std::min<std::size_t>(index, AttenuatorLevels.size() - 1)];
@@ -75,9 +77,8 @@ bool TungstenLampPasses(const TungstenLampProperty& lamp) {
 }
 
 bool FlLampPasses(int flLamp, const FlLampProperty& lamp) {
-    constexpr int kUltraviolet = 3;
     const bool percentPasses = Within(lamp.percentFront, 50, 150) && Within(lamp.percentRear, 50, 150);
-    if (flLamp == kUltraviolet) return percentPasses;
+    if (flLamp == kFlUltraviolet) return percentPasses;
     return percentPasses && Within(lamp.brightnessFront, 1000, 3000) && Within(lamp.brightnessRear, 1000, 3000);
 }
 

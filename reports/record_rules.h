@@ -6,6 +6,7 @@
 #include <string>
 
 #include "device/booth_records.h"
+#include "device/text_format.h"
 
 // What the reports derive from the booth's records and how they judge them: one rule each,
 // shared by every report.
@@ -20,8 +21,9 @@ std::tm BoothTime(std::int32_t secondsSince1970);
 std::string BoothDateText(std::int32_t secondsSince1970);
 // "20120514 1530", the date part of a system report's file name.
 std::string FileDateText(std::int32_t secondsSince1970);
-// "0042 ", serial numbers as file names and reports show them.
-std::string SerialText(std::int32_t serialNumber);
+// "ORB-LB System Report 0042 20120514 1530": a system report's file name before its
+// extension, the same for the PDF and the XML of one lamp test.
+std::string SystemReportName(const LampTestResults& results);
 
 // Out-of-range indexes of the lamp test record show as the last name.
 const char* AttenuatorName(std::uint8_t index);

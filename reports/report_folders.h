@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string>
-
 // What the reports keep beside the program: their folders and the logos they draw.
 inline constexpr char kPdfReportsFolder[] = "PdfReports";
 inline constexpr char kXmlReportsFolder[] = "XmlReports";
@@ -11,8 +9,3 @@ inline constexpr int kProductLogoHeight = 52;
 inline constexpr char kMakerLogoFile[] = "NVLogo200x79.bmp";
 inline constexpr int kMakerLogoWidth = 200;
 inline constexpr int kMakerLogoHeight = 79;
-
-// programFolder + folder + separator + fileName. The folder is created when it is missing,
-// so a fresh installation can store its first report; should that fail, writing the file
-// reports it.
-std::string ReportPath(const std::string& programFolder, const std::string& folder, const std::string& fileName);

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "device/data_folder.h"
 #include "device/text_format.h"
 #include "reports/booth_vocabulary.h"
 #include "reports/record_rules.h"
@@ -19,7 +20,6 @@ constexpr float kLampPitch = 22;
 constexpr float kChartLeft = 150;
 constexpr float kChartWidth = 50;
 constexpr float kChartHeight = 45;
-constexpr int kUltraviolet = 3;
 
 float FrontColumn(int flLamp) { return kFrontColumn + kLampPitch * flLamp; }
 float RearColumn(int flLamp) { return kRearColumn + kLampPitch * flLamp; }
@@ -167,7 +167,7 @@ void FlLampTable(PdfDoc& doc, const LampTestResults& r) {
     for (int k = 0; k < kFlLamps; ++k) {
         const FlLampProperty& lamp = r.flLampProperties[k];
         const float y = 276 + kRowPitch * k;
-        if (k == kUltraviolet) {
+        if (k == kFlUltraviolet) {
             // The booth measures UV in microwatts per square centimetre; the table shows W/m2.
             doc.Text(20, y, "FL-UV");
             doc.FormattedReal(40, y, lamp.brightnessFront * 0.01f, "%5.2f W/m2");
@@ -185,9 +185,7 @@ void FlLampTable(PdfDoc& doc, const LampTestResults& r) {
 
 }  // namespace
 
-std::string SystemReportFileName(const LampTestResults& results) {
-    return "ORB-LB System Report " + SerialText(results.serialNumber) + FileDateText(results.testTime) + ".pdf";
-}
+std::string SystemReportFileName(const LampTestResults& results) { return SystemReportName(results) + ".pdf"; }
 
 void DrawSystemReport(PdfDoc& doc, const LampTestResults& results, const std::string& programFolder) {
     Header(doc, results);
@@ -204,7 +202,7 @@ void DrawSystemReport(PdfDoc& doc, const LampTestResults& results, const std::st
 std::string SaveSystemReportPdf(CBoothDevice& device, const std::string& programFolder) {
     LampTestResults results;
     device.GetLampTestResults(results);
-    const std::string path = ReportPath(programFolder, kPdfReportsFolder, SystemReportFileName(results));
+    const std::string path = DataFilePath(programFolder, kPdfReportsFolder, SystemReportFileName(results));
     PdfDoc doc;
     DrawSystemReport(doc, results, programFolder);
     doc.Save(path);

@@ -29,8 +29,8 @@ constexpr std::array<LampDescriptorEntry, 10> kDescriptors{{
 constexpr std::array<int, kLampGroupCount> kGroupDescriptor{0, 2, 3, 5, 4, 7, 8};
 
 std::vector<std::uint8_t> FactorySettings(int area, int block) {
-    std::vector<std::uint8_t> bytes(kSettingsBlockBytes);
-    const int seed = area * kSettingsBlocksPerArea + block;
+    std::vector<std::uint8_t> bytes(booth::kSettingsBlockSize);
+    const int seed = area * booth::kSettingsBlocksPerArea + block;
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(seed * 7 + i * 13);
     char tag[32];
     const int length = std::snprintf(tag, sizeof tag, "SETTINGS %d/%02d", area, block);
@@ -80,8 +80,8 @@ RecordStore::RecordStore(const BoothSetup& setup, const LampModel& lamps, std::i
     : setup_(setup),
       calibrationTime_(testTime + (setup.lastTestAgeDays - setup.calibrationAgeDays) * kSecondsPerDay),
       lampTestResults_(BuildLampTestResults(setup, lamps, testTime, calibrationTime_)) {
-    for (int area = 0; area < kSettingsAreas; ++area) {
-        for (int block = 0; block < kSettingsBlocksPerArea; ++block)
+    for (int area = 0; area < booth::kSettingsAreas; ++area) {
+        for (int block = 0; block < booth::kSettingsBlocksPerArea; ++block)
             settingsBlocks_.push_back(FactorySettings(area, block));
     }
 }
@@ -180,5 +180,5 @@ std::optional<std::vector<std::uint8_t>> RecordStore::Profile(int index) const {
 }
 
 std::vector<std::uint8_t>& RecordStore::SettingsBlock(int area, int block) {
-    return settingsBlocks_.at(static_cast<std::size_t>(area * kSettingsBlocksPerArea + block));
+    return settingsBlocks_.at(static_cast<std::size_t>(area * booth::kSettingsBlocksPerArea + block));
 }

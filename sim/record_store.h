@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "protocol/booth_protocol.h"
 #include "sim/booth_setup.h"
 #include "sim/lamp_model.h"
 
@@ -19,10 +20,6 @@ struct LampDescriptorEntry {
     const char* name;
     const char* longName;
 };
-
-constexpr int kSettingsAreas = 3;
-constexpr int kSettingsBlocksPerArea = 16;
-constexpr std::size_t kSettingsBlockBytes = 256;
 
 class RecordStore {
 public:

@@ -376,13 +376,13 @@ VirtualBooth::Reply VirtualBooth::ReadUserSettings(std::uint8_t index) {
 }
 
 VirtualBooth::Reply VirtualBooth::ReadSettings(std::uint8_t area, std::uint8_t block) {
-    if (area >= kSettingsAreas || block >= kSettingsBlocksPerArea) return {booth::kParamOutOfRange, {}};
+    if (area >= booth::kSettingsAreas || block >= booth::kSettingsBlocksPerArea) return {booth::kParamOutOfRange, {}};
     return {booth::kSuccess, records_.SettingsBlock(area, block)};
 }
 
 VirtualBooth::Reply VirtualBooth::WriteSettings(std::uint8_t area, std::uint8_t block, std::uint32_t unlock,
-                                                const std::array<std::uint8_t, kSettingsBlockBytes>& bytes) {
-    if (area >= kSettingsAreas || block >= kSettingsBlocksPerArea) return {booth::kParamOutOfRange, {}};
+                                                const std::array<std::uint8_t, booth::kSettingsBlockSize>& bytes) {
+    if (area >= booth::kSettingsAreas || block >= booth::kSettingsBlocksPerArea) return {booth::kParamOutOfRange, {}};
     if (unlock != booth::kSettingsUnlock) return {booth::kErrorNoAccess, {}};
     records_.SettingsBlock(area, block).assign(bytes.begin(), bytes.end());
     return {booth::kSuccess, {}};

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "protocol/booth_protocol.h"
 #include "protocol/usb_driver.h"
 #include "sim/fault_injector.h"
 #include "sim/firmware_store.h"
@@ -76,7 +77,7 @@ private:
     Reply ReadUserSettings(std::uint8_t index);
     Reply ReadSettings(std::uint8_t area, std::uint8_t block);
     Reply WriteSettings(std::uint8_t area, std::uint8_t block, std::uint32_t unlock,
-                        const std::array<std::uint8_t, kSettingsBlockBytes>& bytes);
+                        const std::array<std::uint8_t, booth::kSettingsBlockSize>& bytes);
 
     // The board restarts: it leaves the bus and comes back after a few open attempts.
     void DropLink();

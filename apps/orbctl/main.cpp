@@ -80,6 +80,7 @@ int main(int argc, char** argv) {
     AddReportCommands(app);
     AddPanelCommands(app);
     AddFirmwareCommands(app);
+    AddSettingsCommands(app);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {

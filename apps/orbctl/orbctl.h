@@ -40,3 +40,4 @@ void AddDeviceCommands(CLI::App& app);
 void AddReportCommands(CLI::App& app);
 void AddPanelCommands(CLI::App& app);
 void AddFirmwareCommands(CLI::App& app);
+void AddSettingsCommands(CLI::App& app);

@@ -13,6 +13,15 @@ void AddReportCommands(CLI::App& app) {
         *report, "pdf", "Write the system report of the booth's last lamp test as PDF (the window's button)", &pdf,
         [](OrbctlContext& context) { return PressControls(context, {std::to_string(kControlSystemReportPdf)}, {}); });
     AddOpenFlag(*pdf);
+    AddWindowCommand(
+        *report, "xml", "Write the system report of the booth's last lamp test as XML (the window's button)", nullptr,
+        [](OrbctlContext& context) { return PressControls(context, {std::to_string(kControlSystemReportXml)}, {}); });
+    CLI::App* conformance = nullptr;
+    AddWindowCommand(
+        *report, "conformance",
+        "Write the conformance report of the booth's configuration as PDF (the window's button)", &conformance,
+        [](OrbctlContext& context) { return PressControls(context, {std::to_string(kControlConformanceReport)}, {}); });
+    AddOpenFlag(*conformance);
 
     auto file = std::make_shared<std::string>();
     CLI::App* view = nullptr;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "reports/conformance_report.h"
 #include "tests/panel/panel_fixture.h"
 #include "tests/support/lamp_test_block.h"
 #include "tests/support/temp_folder.h"
@@ -96,6 +97,49 @@ TEST(FirmwareTestModeReport, ReportFailureIsShownAndTheNextCycleStillStarts) {
     // Not taken for a lost link.
     EXPECT_EQ(w.f.booth.openCalls, 1);
     EXPECT_EQ(w.f.view.Caption(kControlStatus), "ORB-LB is connected");
+}
+
+TEST(SystemReportXmlButton, AnnouncesTheFileWithoutAViewer) {
+    ReportWindow w;
+    w.f.window.OnCommand(kControlSystemReportXml);
+    const std::string file = w.folder.path() + "XmlReports/ORB-LB System Report 0007 20120514 1530.XML";
+    EXPECT_TRUE(std::filesystem::is_regular_file(file));
+    ASSERT_EQ(w.f.view.messages.size(), 1u);
+    EXPECT_TRUE(SameMessage(w.f.view.messages[0], "results stored in file:\r\n\r\n" + file, "ORB-LB",
+                            MessageIcon::Information));
+    EXPECT_TRUE(w.f.view.viewed.empty());
+}
+
+// A booth whose every record the conformance report reads is there, all zeros.
+void AnswerConformanceReads(ScriptedBooth& booth) {
+    const std::pair<std::uint16_t, std::size_t> answers[] = {
+        {0x77DE, 4}, {0x7724, 96}, {0x7723, 12}, {0x7721, 64}, {0x7720, 208}, {0x7722, 36},
+        {0x77EA, 2}, {0x77EC, 1},  {0x77E8, 5},  {0x77EE, 5},  {0x77D9, 8},   {0x7725, 240},
+    };
+    for (const auto& [code, size] : answers) booth.Answer(code, {std::vector<std::uint8_t>(size, 0)});
+}
+
+TEST(ConformanceReportButton, AnnouncesAndShowsTheReport) {
+    ReportWindow w;
+    AnswerConformanceReads(w.f.booth);
+    w.f.window.OnCommand(kControlConformanceReport);
+    const std::string file = w.folder.path() + "PdfReports/" + ConformanceReportFileName(0, w.f.clock.Now());
+    EXPECT_TRUE(std::filesystem::is_regular_file(file));
+    ASSERT_EQ(w.f.view.messages.size(), 1u);
+    EXPECT_TRUE(SameMessage(w.f.view.messages[0], "conformance report stored in file:\r\n\r\n" + file, "ORB-LB",
+                            MessageIcon::Information));
+    EXPECT_EQ(w.f.view.viewed, std::vector<std::string>{file});
+}
+
+TEST(ConformanceReportButton, FirmwareTestModeWritesItSilently) {
+    ReportWindow w;
+    AnswerConformanceReads(w.f.booth);
+    w.f.booth.Answer(kTestCommand, {TestAnswer(0)});
+    w.f.window.OnCommand(kControlStartFirmwareTest);
+    w.f.window.OnCommand(kControlConformanceReport);
+    EXPECT_FALSE(w.NoReportWritten());
+    EXPECT_TRUE(w.f.view.messages.empty());
+    EXPECT_TRUE(w.f.view.viewed.empty());
 }
 
 struct ViewCase {

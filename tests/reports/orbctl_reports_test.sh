@@ -46,4 +46,28 @@ expect "view, viewer refuses" 1 "" "$(printf 'could not show \n%s' "$report")" -
 expect "view, no such file" 2 "" "$(printf 'FILE: File does not exist: %s\nRun with --help for more information.' "$dir/none.pdf")" -- \
     env ORB_BOOTH=none "$orbctl" view "$dir/none.pdf"
 
+"$orbctl" --dir "$dir/prog" report xml >"$dir/out" || { echo "report xml failed"; exit 1; }
+xml=$(ls "$dir/prog/XmlReports"/ORB-LB\ System\ Report\ *.XML)
+xmllint --noout "$xml" || { echo "not well formed: $xml"; failures=$((failures + 1)); }
+expect "report xml" 0 "$(printf 'ORB-LB: results stored in file:\n\n%s' "$xml")" "" -- "$orbctl" --dir "$dir/prog" report xml
+
+"$orbctl" --dir "$dir/prog" report conformance >"$dir/out" || { echo "report conformance failed"; exit 1; }
+conformance=$(grep -o '^viewer: .*' "$dir/out" | cut -c9-)
+qpdf --check "$conformance" >/dev/null || { echo "not a valid PDF: $conformance"; failures=$((failures + 1)); }
+expect "report conformance, no booth" 2 "" "Conformance Report (pdf) is disabled: ORB-LB is not connected" -- \
+    env ORB_BOOTH=none "$orbctl" --dir "$dir/prog" report conformance
+
+"$orbctl" --dir "$dir/prog" settings save >"$dir/out" || { echo "settings save failed"; exit 1; }
+saved=$(ls "$dir/prog/SystemSettings"/SysSetting\ *.dat)
+[ "$(stat -c %s "$saved")" = 12288 ] || { echo "settings file: $saved"; failures=$((failures + 1)); }
+head -c 12287 "$saved" >"$dir/short.dat"
+expect "settings load, short file" 1 "" "wrong file size" -- "$orbctl" --dir "$dir/prog" settings load "$dir/short.dat" --yes
+sleep 1  # the undo backup of the next load gets a name of its own
+before=$(ls "$dir/prog/SystemSettings" | wc -l)
+out=$("$orbctl" --dir "$dir/prog" settings load "$saved") || { echo "settings load failed"; failures=$((failures + 1)); }
+undo=$(ls -t "$dir/prog/SystemSettings" | head -1)
+[ "$(ls "$dir/prog/SystemSettings" | wc -l)" = $((before + 1)) ] &&
+    [ "$out" = "$(printf 'ORB-LB: the booth already holds these settings (current settings saved as %s)\nthis will overwrite the system settings\nCONTINUE ?' "$undo")" ] ||
+    { printf 'settings load, answered No: %s\n' "$out"; failures=$((failures + 1)); }
+
 [ "$failures" = 0 ] && echo ok

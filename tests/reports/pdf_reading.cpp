@@ -1,5 +1,7 @@
 #include "tests/reports/pdf_reading.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -78,4 +80,24 @@ std::vector<std::vector<double>> PdfOperands(const std::vector<std::string>& lin
         if (allNumbers) found.push_back(numbers);
     }
     return found;
+}
+
+std::string TextAt(const std::vector<PdfWord>& words, double xMm, double yMm, double size) {
+    const double space = 0.278 * size;  // Helvetica's blank
+    const double descent = 0.207 * size;
+    std::vector<PdfWord> line;
+    for (const PdfWord& w : words) {
+        if (std::abs(w.yMax - descent - yMm * kPt) < 0.3 && w.xMin > xMm * kPt - 0.1) line.push_back(w);
+    }
+    std::sort(line.begin(), line.end(), [](const PdfWord& a, const PdfWord& b) { return a.xMin < b.xMin; });
+    std::string text;
+    double end = xMm * kPt;
+    for (const PdfWord& w : line) {
+        const long blanks = std::lround((w.xMin - end) / space);
+        if (!text.empty() && blanks > 3) break;
+        if (text.empty() && blanks > 6) break;
+        text += std::string(static_cast<std::size_t>(std::max(0L, blanks)), ' ') + w.text;
+        end = w.xMax;
+    }
+    return text;
 }

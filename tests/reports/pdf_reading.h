@@ -22,5 +22,13 @@ std::vector<std::string> PdfContentLines(const std::string& path);
 // The numbers in front of each occurrence of an operator ("w", "m", "l", "cm", "Td"...).
 std::vector<std::vector<double>> PdfOperands(const std::vector<std::string>& lines, const std::string& op);
 
+// Points per millimetre.
+constexpr double kPt = 72 / 25.4;
+
+// The text a reader sees starting at (x, y) in millimetres, for a text of the given size: the
+// words on that baseline from x on, with the blanks between them (and before the first)
+// counted from the gaps.
+std::string TextAt(const std::vector<PdfWord>& words, double xMm, double yMm, double size);
+
 // The output of a shell command.
 std::string CommandOutput(const std::string& command);

@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr double kPt = 72 / 25.4;
 constexpr double kPageHeight = 841;
 
 // A lamp test whose values sit on the report's boundaries: FL1's front sensor reads only
@@ -51,28 +50,6 @@ LampTestBlock SampleLampTest() {
         for (int i = 0; i < 3; ++i) b.F32(LampTestBlock::Tungsten(t) + 4 * i, tungsten[t][i]);
     }
     return b;
-}
-
-// The text a reader sees starting at (x, y) in millimetres: the words on that baseline from x
-// on, with the blanks between them (and before the first) counted from the gaps.
-std::string TextAt(const std::vector<PdfWord>& words, double xMm, double yMm, double size) {
-    const double space = 0.278 * size;  // Helvetica's blank
-    const double descent = 0.207 * size;
-    std::vector<PdfWord> line;
-    for (const PdfWord& w : words) {
-        if (std::abs(w.yMax - descent - yMm * kPt) < 0.3 && w.xMin > xMm * kPt - 0.1) line.push_back(w);
-    }
-    std::sort(line.begin(), line.end(), [](const PdfWord& a, const PdfWord& b) { return a.xMin < b.xMin; });
-    std::string text;
-    double end = xMm * kPt;
-    for (const PdfWord& w : line) {
-        const long blanks = std::lround((w.xMin - end) / space);
-        if (!text.empty() && blanks > 3) break;
-        if (text.empty() && blanks > 6) break;
-        text += std::string(static_cast<std::size_t>(std::max(0L, blanks)), ' ') + w.text;
-        end = w.xMax;
-    }
-    return text;
 }
 
 class SystemReportTest : public testing::Test {
@@ -223,6 +200,20 @@ TEST_F(SystemReportTest, LogosHangAtTheirPlacesWhenPresent) {
     for (std::size_t i = 0; i < 2; ++i) {
         for (std::size_t j = 0; j < 6; ++j) EXPECT_NEAR(placements[i][j], expected[i][j], 0.01) << i << "," << j;
     }
+}
+
+// An erased record is all 0xFF bytes: every float is a NaN, every sensor reads 65535 Hz.
+TEST_F(SystemReportTest, ErasedRecordKeepsTheWholePage) {
+    booth.Answer(0x77F2, {std::vector<std::uint8_t>(LampTestBlock::kSize, 0xFF)});
+    const std::string path = SaveSystemReportPdf(device, folder.path());
+    EXPECT_EQ(CommandOutput("qpdf --check '" + path + "' >/dev/null 2>&1; echo $?"), "0\n");
+    const auto words = PdfWords(path);
+    EXPECT_EQ(TextAt(words, 40, 55, 8), " -nan");
+    EXPECT_EQ(TextAt(words, 35, 147, 8), "-nan");
+    EXPECT_EQ(TextAt(words, 20, 285, 8), "FL-UV");
+    EXPECT_EQ(TextAt(words, 120, 285, 8), "fail");
+    // The sensor curves stand; the derived ones, all NaN, are left out.
+    EXPECT_EQ(PdfOperands(PdfContentLines(path), "m").size(), 4u + 6u + 63u + 40u);
 }
 
 TEST_F(SystemReportTest, BoothFailureWritesNothing) {

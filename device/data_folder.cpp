@@ -1,9 +1,9 @@
-#include "reports/report_folders.h"
+#include "device/data_folder.h"
 
 #include <filesystem>
 #include <system_error>
 
-std::string ReportPath(const std::string& programFolder, const std::string& folder, const std::string& fileName) {
+std::string DataFilePath(const std::string& programFolder, const std::string& folder, const std::string& fileName) {
     const std::string folderPath = programFolder + folder;
     std::error_code ignored;
     std::filesystem::create_directories(folderPath, ignored);

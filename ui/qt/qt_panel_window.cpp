@@ -155,8 +155,13 @@ QWidget* QtPanelWindow::MakeControl(const ControlEntry& entry, const std::string
             connect(box, &QCheckBox::clicked, this, [this, id] { Command(id); });
             return box;
         }
-        case ControlKind::StaticText:
-            return new QLabel(caption, this);
+        case ControlKind::StaticText: {
+            // A static paints its own background, so its text stays readable where it comes
+            // forward over the LCD.
+            auto* label = new QLabel(caption, this);
+            label->setAutoFillBackground(true);
+            return label;
+        }
         case ControlKind::Picture: {
             auto* picture = new QLabel(this);
             picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -96,3 +96,21 @@ LampCodes ParseLampCodes(const std::uint8_t* block) {
     for (int i = 0; i < kLampPositions; ++i) r.codes[i] = Slot(block + kTextSlot * i);
     return r;
 }
+
+UserSettingsFields ParseUserSettingsBlock(const UserSettingsBlock& block) {
+    // Only these three words mean their choice when they are 1; any other value is the alternative.
+    constexpr std::uint16_t kChosen = 1;
+    UserSettingsFields r;
+    const void* end = std::memchr(block.data(), 0, block.size());
+    const std::size_t length =
+        end ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(end) - block.data()) : block.size();
+    r.text.assign(reinterpret_cast<const char*>(block.data()), length);
+    r.uvAuto = U16(block.data() + 80) == kChosen;
+    r.luxMode = U16(block.data() + 82) == kChosen;
+    r.chinese = U16(block.data() + 84) == kChosen;
+    for (int i = 0; i < 3; ++i) {
+        r.voltSettings[i] = F32(block.data() + 336 + 4 * i);
+        r.luxSettings[i] = S32(block.data() + 352 + 4 * i);
+    }
+    return r;
+}

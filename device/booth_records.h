@@ -149,6 +149,16 @@ struct PmCalibData {
 // OrbRemote21's 384-byte user-settings block, kept as the booth sends it.
 using UserSettingsBlock = std::array<std::uint8_t, 384>;
 
+// What OrbRemote21's reports read from that block; the other bytes are the booth's.
+struct UserSettingsFields {
+    std::string text;  // up to the first 0 byte
+    bool uvAuto = false;
+    bool luxMode = false;  // dim control by lux; by voltage otherwise
+    bool chinese = false;
+    std::array<float, 3> voltSettings{};        // FL1, FL2, FL3, volts
+    std::array<std::int32_t, 3> luxSettings{};  // FL1, FL2, FL3, lux
+};
+
 // Block readers: each takes exactly the record's kSize bytes.
 LampTestResults ParseLampTestResults(const std::uint8_t* block);
 OwnerRecord ParseOwnerRecord(const std::uint8_t* block);
@@ -157,3 +167,4 @@ OperatorRecord ParseOperatorRecord(const std::uint8_t* block);
 ProfileRecord ParseProfileRecord(const std::uint8_t* block);
 SystemSettings ParseSystemSettings(const std::uint8_t* block);
 LampCodes ParseLampCodes(const std::uint8_t* block);
+UserSettingsFields ParseUserSettingsBlock(const UserSettingsBlock& block);

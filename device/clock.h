@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ctime>
+#include <iosfwd>
 
 // Every sleep and every reading of the wall clock goes through here, so tests can run
 // a 15-second open retry or a nine-minute lamp test without waiting.
@@ -19,3 +20,28 @@ public:
 
 // The process-wide real clock.
 Clock& RealClock();
+
+// Waits shortened by a whole factor, for trying the programs against the virtual booth
+// without sitting through the real lamps' settling times. The remainder of each division
+// is carried over, so many short waits add up as one long one would.
+class ScaledClock : public Clock {
+public:
+    ScaledClock(Clock& base, int divisor) : base_(base), divisor_(divisor) {}
+    void Sleep(int milliseconds) override;
+    std::time_t Now() override { return base_.Now(); }
+
+private:
+    Clock& base_;
+    int divisor_;
+    long long owedMs_ = 0;  // times divisor_
+};
+
+constexpr int kMaxWaitScale = 1000;
+
+// The divisor ORB_WAIT_SCALE asks for: a whole number from 1 to 1000, honoured only while
+// ORB_BOOTH names the virtual booth (sim, tcp:...), since a real lamp needs its waits.
+// Anything else gives 1, with one line on err saying why. Null stands for an unset variable.
+int WaitScale(const char* boothVariable, const char* scaleVariable, std::ostream& err);
+
+// The clock of a program run: the real one, with ORB_WAIT_SCALE applied.
+Clock& ProgramClock();

@@ -5,6 +5,7 @@
 #include "device/device_error.h"
 #include "panel/control_ids.h"
 #include "panel/download_status.h"
+#include "panel/lamp_test_status.h"
 #include "panel/lcd_mirror.h"
 #include "panel/report_check.h"
 #include "panel/report_viewing.h"
@@ -15,6 +16,7 @@
 #include "reports/system_report_pdf.h"
 #include "reports/system_report_xml.h"
 #include "settings/settings_clone.h"
+#include "v21/short_report.h"
 
 namespace {
 
@@ -98,12 +100,15 @@ void COrbRemoteDlg::OnCreate() {
     isConnected = isBootLoader = isLcdShown = isDownloading = isFirmwareTest = isLongPress = false;
     lastTextLength = 0;
     snapshotCounter = 0;
-    programFolder = FolderOf(programPath_);
-    settingsFile = programFolder + BaseNameOf(programPath_) + ".ini";
+    // OrbRemote21 keeps its files in the working folder and has no settings file.
+    if (device_.edition() == Edition::OrbRemote) {
+        programFolder = FolderOf(programPath_);
+        settingsFile = programFolder + BaseNameOf(programPath_) + ".ini";
+    }
     view_.SetFocus(kControlF1);
 }
 
-const COrbRemoteDlg::Handler* COrbRemoteDlg::FindHandler(int controlId) {
+const COrbRemoteDlg::Handler* COrbRemoteDlg::FindHandler(int controlId) const {
     // One line per control; a control without a line does nothing when pressed.
     static const Handler handlers[] = {
         {SoftKeyControl(1), Frame::Full, [](COrbRemoteDlg& w) { w.SendSoftKey(1); }},
@@ -126,9 +131,14 @@ const COrbRemoteDlg::Handler* COrbRemoteDlg::FindHandler(int controlId) {
         {kControlFirmwareDownload, Frame::Full, &COrbRemoteDlg::DownloadFirmwareButton},
         {kControlSnapshot, Frame::Full, &COrbRemoteDlg::TakeSnapshot},
         {kControlCheckReport, Frame::Full, &COrbRemoteDlg::CheckReport},
+        {kControlSend, Frame::Full, &COrbRemoteDlg::SendText, Edition::OrbRemote21},
+        {kControlShortReport, Frame::Full, &COrbRemoteDlg::WriteShortReport, Edition::OrbRemote21},
+        {kControlLampReport, Frame::Full, &COrbRemoteDlg::RunLampTest, Edition::OrbRemote21},
     };
     for (const Handler& handler : handlers) {
-        if (handler.controlId == controlId) return &handler;
+        if (handler.controlId == controlId && handler.onlyIn.value_or(device_.edition()) == device_.edition()) {
+            return &handler;
+        }
     }
     return nullptr;
 }
@@ -164,11 +174,13 @@ void COrbRemoteDlg::RunHandler(Frame frame, const std::function<void()>& action)
 void COrbRemoteDlg::ReadControls() {
     isLongPress = view_.IsChecked(kControlLongPress);
     typedText = view_.Caption(kControlTypedText);
+    inputText = view_.Caption(kControlTextInput);
 }
 
 void COrbRemoteDlg::WriteControls() {
     view_.SetChecked(kControlLongPress, isLongPress);
     view_.SetCaption(kControlTypedText, typedText);
+    view_.SetCaption(kControlTextInput, inputText);
 }
 
 void COrbRemoteDlg::ShowError(const std::string& text) {
@@ -198,6 +210,13 @@ void COrbRemoteDlg::PollBooth() {
 void COrbRemoteDlg::PollStep() {
     if (!isConnected) {
         OpenAttempt();
+        return;
+    }
+    // OrbRemote21 knows no boot-loader state: it only mirrors the LCD.
+    if (device_.edition() == Edition::OrbRemote21) {
+        device_.GetLcdPicture(lcdPicture);
+        DrawLcd();
+        isLcdShown = true;
         return;
     }
     const std::string id = device_.GetFirmwareID();
@@ -449,4 +468,34 @@ void COrbRemoteDlg::CheckReport() {
         BeepRefusal();
         view_.ShowMessage("file is corrupt", "ORB-LB", MessageIcon::Stop, MessageButtons::Ok);
     }
+}
+
+// ---- OrbRemote21's text input and text reports ----
+
+void COrbRemoteDlg::SendText() {
+    view_.ShowWaitCursor();
+    device_.WriteText(inputText);
+}
+
+void COrbRemoteDlg::WriteShortReport() {
+    view_.ShowWaitCursor();
+    const std::string path = ::WriteShortReport(device_, clock_, reportBuffer, programFolder);
+    view_.ShowMessage("results stored in file:\r\n\r\n" + path, "ORB-LB", MessageIcon::Information, MessageButtons::Ok);
+}
+
+void COrbRemoteDlg::RunLampTest() {
+    view_.ShowWaitCursor();
+    view_.Beep(kConfirmBeepHz, kFeedbackBeepMs);
+    if (view_.ShowMessage("this test will last 9 minutes\r\nplease wait\r\nCONTINUE with test ?", "ORB-LB Lamp Report",
+                          MessageIcon::Information, MessageButtons::YesNo) != MessageAnswer::Yes) {
+        BeepRefusal();
+        return;
+    }
+    std::string path;
+    {
+        LampTestStatusLine status(view_, lampTestWatcher_);
+        path = ::RunLampTest(device_, clock_, reportBuffer, programFolder, status);
+    }
+    view_.ShowMessage("results stored in file:\r\n\r\n" + path, "ORB-LB Lamp Report", MessageIcon::Information,
+                      MessageButtons::Ok);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "panel/panel_view.h"
 #include "panel/window_layout.h"
 #include "protocol/usb_driver.h"
+#include "v21/lamp_test.h"
 
 // The main window's logic: the booth's front panel, the poll that keeps the link alive and
 // mirrors the LCD, and the button handlers. It touches the screen only through its view.
@@ -41,6 +43,8 @@ public:
 
     // Also tells watcher of each stage of a firmware download; null for none.
     void WatchDownload(DownloadProgress* watcher) { downloadWatcher_ = watcher; }
+    // Also tells watcher of each stage of a lamp test; null for none.
+    void WatchLampTest(LampTestProgress* watcher) { lampTestWatcher_ = watcher; }
 
     CBoothDevice& device() { return device_; }
     Clock& clock() { return clock_; }
@@ -54,12 +58,13 @@ public:
     bool isFirmwareTest = false;
     bool isLongPress = false;
     std::string typedText;  // UTF-8, as the view gives it
+    std::string inputText;  // the text input field, for WriteText
     std::int32_t lastTextLength = 0;
     std::int32_t snapshotCounter = 0;
     LcdPicture lcdPicture{};
     std::vector<std::uint8_t> reportBuffer = std::vector<std::uint8_t>(kReportBufferSize);
-    std::string programFolder;  // ends in a path separator
-    std::string settingsFile;   // named for the framework; no key is ever read or written
+    std::string programFolder;  // ends in a path separator; empty in OrbRemote21 (the working folder)
+    std::string settingsFile;   // named for the framework; no key is ever read or written; none in OrbRemote21
 
 private:
     enum class Frame {
@@ -70,8 +75,10 @@ private:
         int controlId;
         Frame frame;
         std::function<void(COrbRemoteDlg&)> action;
+        // A control both windows have may act in one of them only.
+        std::optional<Edition> onlyIn = std::nullopt;
     };
-    static const Handler* FindHandler(int controlId);
+    const Handler* FindHandler(int controlId) const;
 
     // The one frame of every handler: only here is a DeviceError caught and shown.
     void RunHandler(Frame frame, const std::function<void()>& action);
@@ -99,6 +106,9 @@ private:
     void GiveBackPanel(bool controlsTaken);
     void TakeSnapshot();
     void CheckReport();
+    void SendText();
+    void WriteShortReport();
+    void RunLampTest();
 
     // Announces a stored PDF report and opens it, unless the firmware test runs unattended.
     void ShowStoredReport(const std::string& announcement, const std::string& path);
@@ -111,6 +121,7 @@ private:
     CBoothDevice device_;
     CFirmwareDownload firmwareDownload_;
     DownloadProgress* downloadWatcher_ = nullptr;
+    LampTestProgress* lampTestWatcher_ = nullptr;
     Clock& clock_;
     PanelView& view_;
     const WindowLayout& layout_;

@@ -69,6 +69,39 @@ constexpr std::array kOrbRemotePanelControls = {
 constexpr std::array kOrbRemoteFirmwareControls = {kControlFirmwareDownload};
 constexpr std::array kOrbRemotePictureControls = {kControlLogo};
 
+// The soft keys and arrow keys sit where OrbRemote has them: its first seven controls.
+constexpr std::array kOrbRemote21Controls = {
+    kOrbRemoteControls[0],
+    kOrbRemoteControls[1],
+    kOrbRemoteControls[2],
+    kOrbRemoteControls[3],
+    kOrbRemoteControls[4],
+    kOrbRemoteControls[5],
+    kOrbRemoteControls[6],
+    ControlEntry{kControlLongPress, CheckBox, "push button long", {212, 162, 69, 10}, true, true},
+    ControlEntry{kControlStatus, StaticText, "ORB4 is disconnected", {7, 7, 101, 8}, true, true},
+    ControlEntry{kControlLogo, Picture, "ORB-LB-Logo 300x52.bmp", {171, 7, 133, 118}, true, true},
+    ControlEntry{kControlSnapshot, Button, "Snapshot", {19, 231, 50, 22}, true, true},
+    ControlEntry{kControlShortReport, Button, "Short report", {19, 261, 50, 22}, true, true},
+    ControlEntry{kControlLampReport, Button, "Lamp report", {19, 291, 50, 22}, true, true},
+    ControlEntry{kControlCheckReport, Button, "check report", {103, 291, 50, 22}, true, true},
+    ControlEntry{kControlFirmwareDownload, Button, "Firmware DownLoad", {512, 220, 46, 40}, true, true},
+    ControlEntry{kControlTypedText, Edit, "", {370, 197, 121, 14}, false, true},
+    ControlEntry{kControlTextInputGroup, GroupBox, "text input", {359, 274, 126, 51}, false, false},
+    ControlEntry{kControlTextInput, Edit, "", {371, 285, 98, 14}, false, false},
+    ControlEntry{kControlSend, Button, "send", {398, 304, 32, 14}, false, false},
+    ControlEntry{kControlOk, Button, "OK", {514, 288, 50, 37}, false, false},
+};
+
+// Without a boot-loader state every control follows the connection alone.
+constexpr std::array kOrbRemote21PanelControls = {
+    kControlF1,          kControlF1 + 1,         kControlF1 + 2,
+    kControlF1 + 3,      kControlF1 + 4,         kControlUp,
+    kControlDown,        kControlLongPress,      kControlTextInput,
+    kControlSend,        kControlTextInputGroup, kControlSnapshot,
+    kControlShortReport, kControlLampReport,     kControlFirmwareDownload,
+};
+
 int RoundedMulDiv(int value, int numerator, int denominator) {
     const long long product = static_cast<long long>(value) * numerator;
     const long long half = denominator / 2;
@@ -93,6 +126,27 @@ const WindowLayout& OrbRemoteLayout() {
         "OrbRemote Version 4.2: remote control for the ORB-LB light booth",
     };
     return layout;
+}
+
+const WindowLayout& OrbRemote21Layout() {
+    static const std::string title = "ORB LIGHTBOOTH  Remote Control   V2.1" + std::string(178, ' ') + "NORVANT";
+    static const WindowLayout layout{
+        title.c_str(),
+        {0, 0, 571, 332},
+        kOrbRemote21Controls,
+        {"ORB4 is connected",
+         nullptr,
+         "ORB4 is not connected",
+         kOrbRemote21PanelControls,
+         {},
+         kOrbRemotePictureControls},
+        "OrbRemote Version 2.1: remote control for the ORB-LB light booth",
+    };
+    return layout;
+}
+
+const WindowLayout& LayoutOf(Edition edition) {
+    return edition == Edition::OrbRemote21 ? OrbRemote21Layout() : OrbRemoteLayout();
 }
 
 DialogRect DialogUnits::ToPixels(const DialogRect& units) const {

@@ -3,6 +3,8 @@
 #include <span>
 #include <string>
 
+#include "device/edition.h"
+
 // The main window as data: the Qt layer builds the dialog from it, the logic takes its
 // connection table from it, and the tests check both against it. Each program has one.
 
@@ -29,7 +31,7 @@ struct ControlEntry {
 // What SetConnectionStatus writes in each state.
 struct ConnectionTable {
     const char* connectedText;
-    const char* bootLoaderText;
+    const char* bootLoaderText;  // null for a window that knows no boot-loader state
     const char* notConnectedText;
     // Enabled only while connected with normal firmware.
     std::span<const int> panelControls;
@@ -50,6 +52,9 @@ struct WindowLayout {
 };
 
 const WindowLayout& OrbRemoteLayout();
+const WindowLayout& OrbRemote21Layout();
+// The window of the edition's program.
+const WindowLayout& LayoutOf(Edition edition);
 
 // Pixels from dialog units, the way dialog templates convert them: x by a quarter of the
 // font's average character width, y by an eighth of its height, each rounded.

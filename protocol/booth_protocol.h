@@ -70,6 +70,18 @@ enum TestCode : std::uint16_t {
     kTestStep = 0xE2,
 };
 
+// SetLampState's parameter: which lamp burns (one at a time), or none.
+enum LampSwitch : std::uint16_t {
+    kSwitchHz = 0x0001,
+    kSwitchUv = 0x0002,
+    kSwitchFl2 = 0x0004,
+    kSwitchFl1 = 0x0008,
+    kSwitchDl = 0x0010,
+    kSwitchOff = 0x0020,
+    kSwitchIncA = 0x0040,
+    kSwitchFl3 = 0x0080,
+};
+
 // The settings flash: areas of blocks, read and written one block at a time.
 constexpr int kSettingsAreas = 3;
 constexpr int kSettingsBlocksPerArea = 16;

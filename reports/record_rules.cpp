@@ -84,8 +84,12 @@ bool FlLampPasses(int flLamp, const FlLampProperty& lamp) {
 
 const char* Verdict(bool passes) { return passes ? "pass" : "fail"; }
 
-const char* LampStatus(const LampStatistic& statistic, const LampEndOfLifeLimits& limits) {
+bool WithinEndOfLifeLimits(const LampStatistic& statistic, const LampEndOfLifeLimits& limits) {
     const bool hoursLeft = limits.hours > statistic.hours;
     const bool cyclesLeft = static_cast<std::int64_t>(statistic.cycles) < limits.cycles;
-    return hoursLeft && cyclesLeft ? "OK" : "EOL";
+    return hoursLeft && cyclesLeft;
+}
+
+const char* LampStatus(const LampStatistic& statistic, const LampEndOfLifeLimits& limits) {
+    return WithinEndOfLifeLimits(statistic, limits) ? "OK" : "EOL";
 }

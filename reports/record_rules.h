@@ -46,5 +46,7 @@ bool TungstenLampPasses(const TungstenLampProperty& lamp);
 bool FlLampPasses(int flLamp, const FlLampProperty& lamp);
 const char* Verdict(bool passes);  // "pass" or "fail"
 
+// Whether a lamp group has hours and cycles left before its end-of-life limits.
+bool WithinEndOfLifeLimits(const LampStatistic& statistic, const LampEndOfLifeLimits& limits);
 // "OK" while a lamp group is within both of its end-of-life limits, else "EOL".
 const char* LampStatus(const LampStatistic& statistic, const LampEndOfLifeLimits& limits);

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <utility>
 
+#include "protocol/booth_protocol.h"
+
 namespace {
 
 constexpr double kMsPerHour = 3'600'000.0;
@@ -39,14 +41,14 @@ constexpr std::array<TungstenNominal, kTungstenLampCount> kTungsten{{
 }};
 
 constexpr std::array<std::pair<std::uint16_t, int>, 8> kStateCodes{{
-    {0x0008, kLampFL1},
-    {0x0004, kLampFL2},
-    {0x0080, kLampFL3},
-    {0x0002, kLampUV},
-    {0x0010, kLampDL},
-    {0x0040, kLampIncA},
-    {0x0001, kLampHZ},
-    {0x0020, kNoLamp},
+    {booth::kSwitchFl1, kLampFL1},
+    {booth::kSwitchFl2, kLampFL2},
+    {booth::kSwitchFl3, kLampFL3},
+    {booth::kSwitchUv, kLampUV},
+    {booth::kSwitchDl, kLampDL},
+    {booth::kSwitchIncA, kLampIncA},
+    {booth::kSwitchHz, kLampHZ},
+    {booth::kSwitchOff, kNoLamp},
 }};
 
 // Share of full output at a dimmer voltage: the floor at 0.5 V and below, all of it at 10.5 V.

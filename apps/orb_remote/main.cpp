@@ -1,20 +1,3 @@
-#include <QApplication>
+#include "ui/qt/panel_program.h"
 
-#include "device/clock.h"
-#include "device/edition.h"
-#include "device/library_driver.h"
-#include "panel/orb_remote_app.h"
-#include "panel/window_layout.h"
-#include "ui/qt/qt_panel_window.h"
-
-int main(int argc, char** argv) {
-    QApplication application(argc, argv);
-    QApplication::setApplicationName("OrbRemote");
-    const std::string programPath = QCoreApplication::applicationFilePath().toStdString();
-    const std::string programFolder = QCoreApplication::applicationDirPath().toStdString() + "/";
-
-    QtPanelWindow window(OrbRemoteLayout(), programFolder);
-    COrbRemoteApp orbRemote(LibraryDriver(), RealClock(), Edition::OrbRemote, OrbRemoteLayout(), programPath);
-    orbRemote.Run(window);
-    return 0;
-}
+int main(int argc, char** argv) { return RunPanelProgram(argc, argv, Edition::OrbRemote); }

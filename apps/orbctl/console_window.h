@@ -14,8 +14,9 @@
 class ConsoleWindow {
 public:
     explicit ConsoleWindow(const OrbctlContext& context)
-        : view(OrbRemoteLayout(), std::cout, std::cerr),
-          dialog(LibraryDriver(), RealClock(), context.edition, view, OrbRemoteLayout(), context.folder + "orbctl") {
+        : view(LayoutOf(context.edition), std::cout, std::cerr),
+          dialog(LibraryDriver(), ProgramClock(), context.edition, view, LayoutOf(context.edition),
+                 context.folder + "orbctl") {
         if (context.yes) view.AnswerYes();
         if (context.open) view.OpenViewer();
         dialog.OnCreate();

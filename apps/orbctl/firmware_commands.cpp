@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;
 constexpr int kProgressSteps = 10;
 
 // One line per stage; the chunks only at every tenth of the image, so a 16 MB package
@@ -38,46 +36,33 @@ private:
     int lastStep_ = -1;
 };
 
-constexpr int kExitUsageOrNoBooth = 2;
-
-// Presses one of the window's buttons with the file its dialog is to choose. A button the
-// window would not let the user press is refused as the press command refuses it.
+// Presses one of the window's buttons with the file its dialog is to choose.
 int PressWithFile(OrbctlContext& context, int controlId, const std::string& file, bool mayBeDisabled = false) {
-    ConsoleWindow window(context);
-    if (!mayBeDisabled && !window.view.IsEnabled(controlId)) {
-        std::cerr << window.view.Caption(controlId) << " is disabled: " << window.view.Caption(kControlStatus) << "\n";
-        return kExitUsageOrNoBooth;
-    }
     TerminalProgress progress;
-    window.dialog.WatchDownload(&progress);
-    window.view.QueueFiles({file});
-    window.dialog.OnCommand(controlId);
-    return window.view.stopShown() ? kExitFailed : kExitOk;
-}
-
-// The window's global --yes may also follow the command.
-CLI::App* WindowCommand(CLI::App& app, const std::string& name, const std::string& description, OrbctlAction action) {
-    CLI::App* command = nullptr;
-    AddWindowCommand(app, name, description, &command, std::move(action));
-    command->fallthrough();
-    return command;
+    return PressButton(
+        context, controlId,
+        [&](ConsoleWindow& window) {
+            window.dialog.WatchDownload(&progress);
+            window.view.QueueFiles({file});
+        },
+        mayBeDisabled);
 }
 
 }  // namespace
 
 void AddFirmwareCommands(CLI::App& app) {
     auto package = std::make_shared<std::string>();
-    WindowCommand(
+    AddButtonCommand(
         app, "firmware", "Press \"Firmware DownLoad\": load a package into the booth (needs --yes)",
         [package](OrbctlContext& context) { return PressWithFile(context, kControlFirmwareDownload, *package); })
         ->add_option("FILE", *package, "The package file (*.bin)")
         ->required();
 
-    WindowCommand(app, "snapshot", "Press \"Snapshot\": store the booth's LCD in the folder snapshots",
-                  [](OrbctlContext& context) { return PressWithFile(context, kControlSnapshot, ""); });
+    AddButtonCommand(app, "snapshot", "Press \"Snapshot\": store the booth's LCD in the folder snapshots",
+                     [](OrbctlContext& context) { return PressWithFile(context, kControlSnapshot, ""); });
 
     auto report = std::make_shared<std::string>();
-    WindowCommand(
+    AddButtonCommand(
         app, "check-report", "Press \"check report\": check a signed text report (exit 1 when corrupt)",
         [report](OrbctlContext& context) { return PressWithFile(context, kControlCheckReport, *report, true); })
         ->add_option("FILE", *report, "The report file (*.txt)")

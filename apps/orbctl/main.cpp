@@ -30,7 +30,7 @@ std::string ExecutableFolder() {
 
 int RunPending() {
     if (!pendingOpens) return pendingAction(context);
-    CBoothDevice device(LibraryDriver(), RealClock(), context.edition);
+    CBoothDevice device(LibraryDriver(), ProgramClock(), context.edition);
     context.device = &device;
     if (!device.TryOpen()) {
         std::cerr << (context.edition == Edition::OrbRemote ? "ORB-LB is not connected" : "ORB4 is not connected")
@@ -64,6 +64,14 @@ void AddWindowCommand(CLI::App& app, const std::string& name, const std::string&
     if (command) *command = sub;
 }
 
+CLI::App* AddButtonCommand(CLI::App& app, const std::string& name, const std::string& description,
+                           OrbctlAction action) {
+    CLI::App* command = nullptr;
+    AddWindowCommand(app, name, description, &command, std::move(action));
+    command->fallthrough();
+    return command;
+}
+
 void AddOpenFlag(CLI::App& command) {
     command.add_flag("--open", context.open, "Open files in the desktop's viewer instead of printing their paths");
 }
@@ -81,6 +89,7 @@ int main(int argc, char** argv) {
     AddPanelCommands(app);
     AddFirmwareCommands(app);
     AddSettingsCommands(app);
+    AddV21Commands(app);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {

@@ -36,8 +36,19 @@ void AddOpenFlag(CLI::App& command);
 int PressControls(OrbctlContext& context, const std::vector<std::string>& controls,
                   const std::vector<std::string>& files);
 
+class ConsoleWindow;
+// Runs the window on the terminal and presses one button, after prepare has set the window up;
+// returns 1 when a message box with the stop icon was shown. A button the window would not let
+// the user press is refused, unless mayBeDisabled.
+int PressButton(OrbctlContext& context, int controlId, const std::function<void(ConsoleWindow&)>& prepare,
+                bool mayBeDisabled = false);
+
+// The window's global --yes may also follow such a command.
+CLI::App* AddButtonCommand(CLI::App& app, const std::string& name, const std::string& description, OrbctlAction action);
+
 void AddDeviceCommands(CLI::App& app);
 void AddReportCommands(CLI::App& app);
 void AddPanelCommands(CLI::App& app);
 void AddFirmwareCommands(CLI::App& app);
 void AddSettingsCommands(CLI::App& app);
+void AddV21Commands(CLI::App& app);

@@ -20,9 +20,9 @@ bool Pressable(const ControlEntry& entry) {
     return entry.shown && (entry.kind == ControlKind::Button || entry.kind == ControlKind::CheckBox);
 }
 
-// A control named by its caption as the window shows it, or by its ID.
-const ControlEntry* FindPressable(const std::string& name) {
-    for (const ControlEntry& entry : OrbRemoteLayout().controls) {
+// A control named by its caption as the edition's window shows it, or by its ID.
+const ControlEntry* FindPressable(const WindowLayout& layout, const std::string& name) {
+    for (const ControlEntry& entry : layout.controls) {
         if (Pressable(entry) && (name == entry.caption || name == std::to_string(entry.id))) return &entry;
     }
     return nullptr;
@@ -31,7 +31,7 @@ const ControlEntry* FindPressable(const std::string& name) {
 int Status(OrbctlContext& context) {
     ConsoleWindow window(context);
     std::cout << window.view.Caption(kControlStatus) << "\n";
-    for (const ControlEntry& entry : OrbRemoteLayout().controls) {
+    for (const ControlEntry& entry : LayoutOf(context.edition).controls) {
         if (Pressable(entry) && window.view.IsEnabled(entry.id)) {
             std::cout << entry.id << " " << window.view.Caption(entry.id) << "\n";
         }
@@ -46,7 +46,12 @@ int PressControls(OrbctlContext& context, const std::vector<std::string>& contro
     ConsoleWindow window(context);
     window.view.QueueFiles({files.begin(), files.end()});
     for (const std::string& name : controls) {
-        const ControlEntry& entry = *FindPressable(name);
+        const ControlEntry* found = FindPressable(LayoutOf(context.edition), name);
+        if (!found) {
+            std::cerr << "no such control in this edition's window: " << name << "\n";
+            return kExitUsageOrNoBooth;
+        }
+        const ControlEntry& entry = *found;
         if (!window.view.IsEnabled(entry.id)) {
             std::cerr << entry.caption << " is disabled: " << window.view.Caption(kControlStatus) << "\n";
             return kExitUsageOrNoBooth;
@@ -57,6 +62,18 @@ int PressControls(OrbctlContext& context, const std::vector<std::string>& contro
         if (window.view.errorShown()) return kExitErrorShown;
     }
     return kExitOk;
+}
+
+int PressButton(OrbctlContext& context, int controlId, const std::function<void(ConsoleWindow&)>& prepare,
+                bool mayBeDisabled) {
+    ConsoleWindow window(context);
+    if (!mayBeDisabled && !window.view.IsEnabled(controlId)) {
+        std::cerr << window.view.Caption(controlId) << " is disabled: " << window.view.Caption(kControlStatus) << "\n";
+        return kExitUsageOrNoBooth;
+    }
+    prepare(window);
+    window.dialog.OnCommand(controlId);
+    return window.view.stopShown() ? kExitErrorShown : kExitOk;
 }
 
 void AddPanelCommands(CLI::App& app) {
@@ -73,7 +90,11 @@ void AddPanelCommands(CLI::App& app) {
                      "A button or check box by its caption (\"F1\", \"Configuration  (hold)\") or ID")
         ->required()
         ->check(CLI::Validator(
-            [](const std::string& name) { return FindPressable(name) ? std::string() : "no such control: " + name; },
+            // The edition is not known yet while arguments are checked: either window's controls pass.
+            [](const std::string& name) {
+                const bool known = FindPressable(OrbRemoteLayout(), name) || FindPressable(OrbRemote21Layout(), name);
+                return known ? std::string() : "no such control: " + name;
+            },
             "CONTROL"));
     press->add_option("--file", *files, "The file each file dialog chooses, in order (cancelled when none is left)");
     AddOpenFlag(*press);

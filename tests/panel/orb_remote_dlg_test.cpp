@@ -27,6 +27,9 @@ const Ids kAlwaysEnabled = {kControlStatus, kControlTypedText, kControlViewRepor
 const Ids kPanel = {1000, 1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1011,
                     1014, 1015, 1017, 1019, 1020, 1021, 1022, 1027, 1029, 1030};
 
+const Ids kAlwaysEnabled21 = {kControlStatus, kControlTypedText, kControlCheckReport, kControlLogo};
+const Ids kPanel21 = {1000, 1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1011, 1014, 1015, 1017, 1018};
+
 Ids Union(Ids a, const Ids& b) {
     a.insert(b.begin(), b.end());
     return a;
@@ -34,6 +37,7 @@ Ids Union(Ids a, const Ids& b) {
 
 struct StateCase {
     const char* name;
+    Edition edition;
     const char* firmwareId;  // null: no booth answers the open attempt
     const char* statusText;
     Ids enabled;
@@ -46,7 +50,7 @@ class ConnectionStates : public ::testing::TestWithParam<StateCase> {};
 
 TEST_P(ConnectionStates, StatusTextAndEnabledControls) {
     const StateCase& state = GetParam();
-    PanelFixture f;
+    PanelFixture f("/opt/orb/OrbRemote", state.edition);
     if (state.firmwareId) {
         f.booth.Answer(kGetFirmwareId, {TextPayload(state.firmwareId)});
     } else {
@@ -57,16 +61,25 @@ TEST_P(ConnectionStates, StatusTextAndEnabledControls) {
     EXPECT_EQ(EnabledControls(f.view), state.enabled);
 }
 
-INSTANTIATE_TEST_SUITE_P(Panel, ConnectionStates,
-                         ::testing::Values(StateCase{"NotConnected", nullptr, "ORB-LB is not connected",
-                                                     Union(kAlwaysEnabled, {kControlLogo})},
-                                           StateCase{"Connected", "ORB-LB V4.20  2012-05-15", "ORB-LB is connected",
-                                                     Union(Union(kAlwaysEnabled, kPanel),
-                                                           {kControlLogo, kControlFirmwareDownload})},
-                                           // "Boot" anywhere in the identification, case as written.
-                                           StateCase{"BootLoader", "ORB4 BootLoader V1.3", "BOOT-LOADER DETECTED",
-                                                     Union(kAlwaysEnabled, {kControlLogo, kControlFirmwareDownload})}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Panel, ConnectionStates,
+    ::testing::Values(StateCase{"NotConnected", Edition::OrbRemote, nullptr, "ORB-LB is not connected",
+                                Union(kAlwaysEnabled, {kControlLogo})},
+                      StateCase{"Connected", Edition::OrbRemote, "ORB-LB V4.20  2012-05-15", "ORB-LB is connected",
+                                Union(Union(kAlwaysEnabled, kPanel), {kControlLogo, kControlFirmwareDownload})},
+                      // "Boot" anywhere in the identification, case as written.
+                      StateCase{"BootLoader", Edition::OrbRemote, "ORB4 BootLoader V1.3", "BOOT-LOADER DETECTED",
+                                Union(kAlwaysEnabled, {kControlLogo, kControlFirmwareDownload})},
+                      // "check report" works without a booth in OrbRemote21.
+                      StateCase{"NotConnected21", Edition::OrbRemote21, nullptr, "ORB4 is not connected",
+                                kAlwaysEnabled21},
+                      StateCase{"Connected21", Edition::OrbRemote21, "ORB-LB V2.10", "ORB4 is connected",
+                                Union(kAlwaysEnabled21, kPanel21)},
+                      // OrbRemote21 never reads the identification: a boot loader
+                      // is a booth like any other.
+                      StateCase{"BootLoader21", Edition::OrbRemote21, "ORB4 BootLoader V1.3", "ORB4 is connected",
+                                Union(kAlwaysEnabled21, kPanel21)}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PanelPoll, FirstPollComesAfter10msAndReplacesTheTemplateText) {
     PanelFixture f;
@@ -222,7 +235,8 @@ TEST(PanelWindow, ButtonsWithoutAnActionDoNothing) {
     PanelFixture f;
     f.Connect();
     const std::size_t requests = f.booth.requests.size();
-    for (const int id : {kControlSnapshot, kControlOk, kControlSend, kControlLampTestText}) {
+    for (const int id :
+         {kControlSnapshot, kControlOk, kControlSend, kControlLampTestText, kControlShortReport, kControlLampReport}) {
         f.window.OnCommand(id);
     }
     EXPECT_EQ(f.booth.requests.size(), requests);

@@ -40,8 +40,8 @@ inline std::vector<std::uint8_t> TestAnswer(std::uint8_t firstValue) {
 // The main window's logic over a scripted booth that answers like a healthy one, with
 // normal firmware and an all-dark LCD.
 struct PanelFixture {
-    explicit PanelFixture(const std::string& programPath = "/opt/orb/OrbRemote")
-        : window(booth, clock, Edition::OrbRemote, view, OrbRemoteLayout(), programPath) {
+    explicit PanelFixture(const std::string& programPath = "/opt/orb/OrbRemote", Edition edition = Edition::OrbRemote)
+        : view(LayoutOf(edition)), window(booth, clock, edition, view, LayoutOf(edition), programPath) {
         booth.Answer(kGetFirmwareId, {TextPayload("ORB-LB V4.20  2012-05-15")});
         booth.Answer(kGetLcdData, {std::vector<std::uint8_t>(1920, 0)});
         window.OnCreate();
@@ -82,6 +82,6 @@ struct PanelFixture {
 
     ScriptedBooth booth;
     FakeClock clock;
-    FakeView view{OrbRemoteLayout()};
+    FakeView view;
     COrbRemoteDlg window;
 };

@@ -131,6 +131,20 @@ TEST(QtPanelWindow, LcdIsPaintedStretchedAtTenTen) {
     EXPECT_NE(shot.pixelColor(730, 202), QColor(0, 50, 255));
 }
 
+// A click while a long action keeps the window painted is dropped, not delivered afterwards.
+TEST(QtPanelWindow, KeepingPaintedDropsTheUsersInput) {
+    LiveWindow live;
+    QWidget* f2 = live.window.control(kControlF1 + 1);
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QCoreApplication::postEvent(f2, new QMouseEvent(type, QPointF(5, 5), f2->mapToGlobal(QPointF(5, 5)),
+                                                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    }
+    live.window.KeepPainted();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(live.Keys().empty());
+    EXPECT_TRUE(live.window.isVisible());
+}
+
 // The LCD is drawn over the status text; a status that changes later shows over the LCD area,
 // as the lost link's "not connected" must after the wipe.
 TEST(QtPanelWindow, StatusChangedAfterTheLcdShowsInFrontOfIt) {

@@ -77,6 +77,27 @@ protected:
     }
 };
 
+// Swallows what the user does while a long action keeps the window painted: a click on "Lamp
+// report" during the test must not start a second one when the first has ended.
+class InputSwallower : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::ShortcutOverride:
+            case QEvent::Wheel:
+            case QEvent::Close:
+                return true;
+            default:
+                return false;
+        }
+    }
+};
+
 }  // namespace
 
 // The LCD area. It keeps the last picture drawn into it, so covering the window does not
@@ -155,8 +176,13 @@ QWidget* QtPanelWindow::MakeControl(const ControlEntry& entry, const std::string
             connect(box, &QCheckBox::clicked, this, [this, id] { Command(id); });
             return box;
         }
-        case ControlKind::StaticText:
-            return new QLabel(caption, this);
+        case ControlKind::StaticText: {
+            // A static paints its own background, so its text stays readable where it comes
+            // forward over the LCD.
+            auto* label = new QLabel(caption, this);
+            label->setAutoFillBackground(true);
+            return label;
+        }
         case ControlKind::Picture: {
             auto* picture = new QLabel(this);
             picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -331,7 +357,14 @@ bool QtPanelWindow::OpenInViewer(const std::string& path) { return OpenWithDeskt
 
 void QtPanelWindow::CloseWindow() { accept(); }
 
-void QtPanelWindow::KeepPainted() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+void QtPanelWindow::KeepPainted() {
+    // Input is taken and dropped rather than left waiting: Qt would deliver it once the action
+    // has ended.
+    InputSwallower swallower;
+    qApp->installEventFilter(&swallower);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    qApp->removeEventFilter(&swallower);
+}
 
 void QtPanelWindow::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);

@@ -1,0 +1,25 @@
+#include "ui/qt/panel_program.h"
+
+#include <QApplication>
+#include <clocale>
+
+#include "device/clock.h"
+#include "device/library_driver.h"
+#include "panel/orb_remote_app.h"
+#include "panel/window_layout.h"
+#include "ui/qt/qt_panel_window.h"
+
+int RunPanelProgram(int& argc, char** argv, Edition edition) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(edition == Edition::OrbRemote21 ? "OrbRemote21" : "OrbRemote");
+    // Qt takes the desktop's locale; the reports' numbers keep their decimal point.
+    std::setlocale(LC_NUMERIC, "C");
+    const std::string programPath = QCoreApplication::applicationFilePath().toStdString();
+    const std::string programFolder = QCoreApplication::applicationDirPath().toStdString() + "/";
+
+    const WindowLayout& layout = LayoutOf(edition);
+    QtPanelWindow window(layout, programFolder);
+    COrbRemoteApp program(LibraryDriver(), ProgramClock(), edition, layout, programPath);
+    program.Run(window);
+    return 0;
+}

@@ -16,6 +16,7 @@ FaultInjector::Effect FaultInjector::OnExchange(std::uint16_t code) {
     for (std::size_t i = 0; i < faults_.size(); ++i) {
         const FaultRule& rule = faults_[i];
         if (rule.command != code || ++matches_[i] <= rule.after) continue;
+        if (rule.times > 0 && matches_[i] > rule.after + rule.times) continue;
         switch (rule.kind) {
             case FaultRule::Kind::Status:
                 effect.status = rule.status;

@@ -139,7 +139,7 @@ void ReadBooth(const json& booth, BoothSetup& setup) {
 }
 
 FaultRule ReadFault(const json& in, const std::string& where) {
-    OnlyKeys(in, where, {"command", "status", "wrongEcho", "transportFailure", "shortAnswer", "after"});
+    OnlyKeys(in, where, {"command", "status", "wrongEcho", "transportFailure", "shortAnswer", "after", "times"});
     if (!in.contains("command")) throw ScenarioError(where + " needs a \"command\"");
     FaultRule rule;
     rule.command = Code(in.at("command"), where + ".command");
@@ -161,6 +161,8 @@ FaultRule ReadFault(const json& in, const std::string& where) {
         rule.kind = FaultRule::Kind::TransportFailure;
     }
     Read(in, "after", rule.after);
+    Read(in, "times", rule.times);
+    if (rule.after < 0 || rule.times < 0) throw ScenarioError(where + ": \"after\" and \"times\" must not be negative");
     return rule;
 }
 

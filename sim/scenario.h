@@ -18,6 +18,7 @@ struct FaultRule {
     std::uint16_t status = 0;  // for Kind::Status
     int answerBytes = 0;       // for Kind::ShortAnswer: the frame's length the driver reports
     int after = 0;             // matching exchanges that pass before the fault starts
+    int times = 0;             // matching exchanges it strikes, then the booth is healthy; 0 for ever
 };
 
 struct LinkLoss {

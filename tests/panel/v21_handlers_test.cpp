@@ -7,29 +7,12 @@
 
 #include "tests/panel/panel_fixture.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/working_folder.h"
 
 namespace {
 
 constexpr std::uint16_t kGetSensorValues = 0x77D8;
 constexpr std::uint16_t kWriteText = 0x77F1;
-
-// OrbRemote21 keeps its reports in the working folder: each test gets a fresh one.
-class WorkingFolder {
-public:
-    WorkingFolder() : before_(std::filesystem::current_path()) { std::filesystem::current_path(folder_.path()); }
-    WorkingFolder(const WorkingFolder&) = delete;
-    WorkingFolder& operator=(const WorkingFolder&) = delete;
-    ~WorkingFolder() { std::filesystem::current_path(before_); }
-    std::vector<std::string> Files() const {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(".")) names.push_back(entry.path().filename());
-        return names;
-    }
-
-private:
-    TempFolder folder_;
-    std::filesystem::path before_;
-};
 
 struct RecordedStages : LampTestProgress {
     void StageBegins(const LampTestStatus& status) override { stages.push_back(LampTestStatusText(status)); }

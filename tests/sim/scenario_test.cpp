@@ -38,6 +38,14 @@ TEST(SimScenario, InjectedFaultsGiveTheDeviceLinksTexts) {
              d.GetLcdPicture(*picture);
          },
          "could read LCD data \r\ncould read LCD data \r\nUSB ERROR \r\n"},
+        {"fault once, then healthy",
+         R"({"faults": [{"command": "GetLampStatistic", "status": "0x3329", "after": 1, "times": 1}]})",
+         [](CBoothDevice& d) {
+             d.GetLampStatistic(0);
+             EXPECT_NE(FailureOf([&] { d.GetLampStatistic(1); }), "(no failure)");
+             d.GetLampStatistic(2);
+         },
+         "(no failure)"},
         {"fault after two good answers",
          R"({"faults": [{"command": "GetLampStatistic", "status": "0x3329", "after": 2}]})",
          [](CBoothDevice& d) {

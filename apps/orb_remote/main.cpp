@@ -2,7 +2,7 @@
 
 #include "device/clock.h"
 #include "device/edition.h"
-#include "device/library_driver.h"
+#include "device/program_driver.h"
 #include "panel/orb_remote_app.h"
 #include "panel/window_layout.h"
 #include "ui/qt/qt_panel_window.h"
@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     const std::string programFolder = QCoreApplication::applicationDirPath().toStdString() + "/";
 
     QtPanelWindow window(OrbRemoteLayout(), programFolder);
-    COrbRemoteApp orbRemote(LibraryDriver(), RealClock(), Edition::OrbRemote, OrbRemoteLayout(), programPath);
+    COrbRemoteApp orbRemote(ProgramDriver(), RealClock(), Edition::OrbRemote, OrbRemoteLayout(), programPath);
     orbRemote.Run(window);
     return 0;
 }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -23,7 +24,8 @@ public:
     int Open(short) override { return 0; }
     bool UsbCmdType1(unsigned char*, int, unsigned char* answer, int& answerLength, int) override {
         answerLength = call->answerLength;
-        std::copy(call->answer.begin(), call->answer.end(), answer);
+        // A trace is any text file: more than the device's buffer holds is cut, not written past it.
+        std::copy_n(call->answer.begin(), std::min<std::size_t>(call->answer.size(), CUsbCommand::kBufferSize), answer);
         return call->ok;
     }
     bool Measure(bool, bool, bool, short, int, int, int*) override { return false; }

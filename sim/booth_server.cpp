@@ -43,7 +43,7 @@ bool ReceiveRest(int socket, std::uint8_t* bytes, std::size_t count) {
 
 }  // namespace
 
-BoothServer::BoothServer(VirtualBooth& booth, std::ostream* log)
+BoothServer::BoothServer(UsbDriver& booth, std::ostream* log)
     : booth_(booth), log_(log), answer_(std::make_unique<std::uint8_t[]>(wire::kMaxFrame)) {}
 
 BoothServer::~BoothServer() {

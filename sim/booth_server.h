@@ -5,14 +5,14 @@
 #include <ostream>
 #include <vector>
 
-#include "sim/virtual_booth.h"
+#include "protocol/usb_driver.h"
 #include "sim/wire_protocol.h"
 
-// Serves one virtual booth over TCP in the framing of sim/wire_protocol.h.
+// Serves one booth (the virtual one, or a replayed trace) over TCP in the framing of sim/wire_protocol.h.
 class BoothServer {
 public:
     // With a log, one line per exchange goes there.
-    BoothServer(VirtualBooth& booth, std::ostream* log);
+    BoothServer(UsbDriver& booth, std::ostream* log);
     ~BoothServer();
     BoothServer(const BoothServer&) = delete;
     BoothServer& operator=(const BoothServer&) = delete;
@@ -27,7 +27,7 @@ private:
     // False when the connection is to end.
     bool HandleMessage(int socket);
 
-    VirtualBooth& booth_;
+    UsbDriver& booth_;
     std::ostream* log_;
     int listener_ = -1;
     std::unique_ptr<std::uint8_t[]> answer_;

@@ -1,9 +1,13 @@
 #include <CLI/CLI.hpp>
+#include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "protocol/trace_format.h"
 #include "sim/booth_server.h"
+#include "sim/replay_booth.h"
 #include "sim/scenario.h"
 #include "sim/virtual_booth.h"
 #include "sim/wire_protocol.h"
@@ -12,20 +16,37 @@ namespace {
 
 constexpr int kExitUsage = 2;
 
+std::unique_ptr<UsbDriver> MakeBooth(const std::string& scenarioPath, const std::string& replayPath) {
+    if (replayPath.empty()) {
+        return std::make_unique<VirtualBooth>(scenarioPath.empty() ? Scenario{} : LoadScenario(scenarioPath));
+    }
+    std::ifstream in(replayPath);
+    try {
+        return std::make_unique<ReplayBooth>(trace::ReadTrace(in), std::cerr);
+    } catch (const trace::TraceError& error) {
+        throw trace::TraceError(replayPath + ": " + error.what());
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"orb-booth-sim: one virtual ORB-LB booth served over TCP"};
+    CLI::App app{"orb-booth-sim: one virtual ORB-LB booth, or a recorded one, served over TCP"};
     std::string listen;
     std::string scenarioPath;
+    std::string replayPath;
     bool verbose = false;
     app.add_option("--listen", listen, "HOST:PORT to serve on (port 0: any free port)")
         ->required()
         ->check(CLI::Validator(
             [](const std::string& text) { return wire::ParseEndpoint(text) ? std::string() : "expected HOST:PORT"; },
             "HOST:PORT"));
-    app.add_option("--scenario", scenarioPath, "Scenario file (JSON) with the booth's records and faults")
-        ->check(CLI::ExistingFile);
+    auto* scenario =
+        app.add_option("--scenario", scenarioPath, "Scenario file (JSON) with the booth's records and faults")
+            ->check(CLI::ExistingFile);
+    app.add_option("--replay", replayPath, "Answer from a driver trace (ORB_TRACE) instead of the virtual booth")
+        ->check(CLI::ExistingFile)
+        ->excludes(scenario);
     app.add_flag("--verbose", verbose, "Log one line per exchange");
     try {
         app.parse(argc, argv);
@@ -34,9 +55,8 @@ int main(int argc, char** argv) {
         return code == 0 ? 0 : kExitUsage;
     }
     try {
-        const Scenario scenario = scenarioPath.empty() ? Scenario{} : LoadScenario(scenarioPath);
-        VirtualBooth booth(scenario);
-        BoothServer server(booth, verbose ? &std::cout : nullptr);
+        const std::unique_ptr<UsbDriver> booth = MakeBooth(scenarioPath, replayPath);
+        BoothServer server(*booth, verbose ? &std::cout : nullptr);
         const wire::Endpoint endpoint = *wire::ParseEndpoint(listen);
         const std::uint16_t port = server.Listen(endpoint);
         // The first line tells a script (or a test) where the booth can be reached.

@@ -4,7 +4,7 @@
 
 #include "apps/orbctl/orbctl.h"
 #include "device/clock.h"
-#include "device/library_driver.h"
+#include "device/program_driver.h"
 #include "panel/console_view.h"
 #include "panel/orb_remote_dlg.h"
 #include "panel/window_layout.h"
@@ -15,7 +15,7 @@ class ConsoleWindow {
 public:
     explicit ConsoleWindow(const OrbctlContext& context)
         : view(LayoutOf(context.edition), std::cout, std::cerr),
-          dialog(LibraryDriver(), ProgramClock(), context.edition, view, LayoutOf(context.edition),
+          dialog(ProgramDriver(), ProgramClock(), context.edition, view, LayoutOf(context.edition),
                  context.folder + "orbctl") {
         if (context.yes) view.AnswerYes();
         if (context.open) view.OpenViewer();

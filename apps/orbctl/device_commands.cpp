@@ -38,20 +38,6 @@ std::optional<std::uint16_t> KeyCodeOf(const std::string& name) {
     return std::nullopt;
 }
 
-// Two pixel rows per text line: the upper and lower half blocks tell which are lit.
-void PrintLcd(const LcdPicture& picture) {
-    const auto lit = [&](int row, int column) { return picture[(row * kLcdWidth + column) * 3] == 0xFF; };
-    for (int row = 0; row < kLcdHeight; row += 2) {
-        std::string line;
-        for (int column = 0; column < kLcdWidth; ++column) {
-            const bool upper = lit(row, column);
-            const bool lower = lit(row + 1, column);
-            line += upper ? (lower ? "█" : "▀") : (lower ? "▄" : " ");
-        }
-        std::cout << line << "\n";
-    }
-}
-
 }  // namespace
 
 void AddDeviceCommands(CLI::App& app) {
@@ -75,4 +61,18 @@ void AddDeviceCommands(CLI::App& app) {
         ->required()
         ->check(CLI::Validator(
             [](const std::string& name) { return KeyCodeOf(name) ? std::string() : "unknown key: " + name; }, "KEY"));
+}
+
+// The upper and lower half blocks tell which of the two rows are lit.
+void PrintLcd(const LcdPicture& picture) {
+    const auto lit = [&](int row, int column) { return picture[(row * kLcdWidth + column) * 3] == 0xFF; };
+    for (int row = 0; row < kLcdHeight; row += 2) {
+        std::string line;
+        for (int column = 0; column < kLcdWidth; ++column) {
+            const bool upper = lit(row, column);
+            const bool lower = lit(row + 1, column);
+            line += upper ? (lower ? "█" : "▀") : (lower ? "▄" : " ");
+        }
+        std::cout << line << "\n";
+    }
 }

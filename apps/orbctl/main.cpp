@@ -5,11 +5,12 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "apps/orbctl/orbctl.h"
 #include "device/clock.h"
 #include "device/device_error.h"
-#include "device/library_driver.h"
+#include "device/program_driver.h"
 #include "panel/console_view.h"
 
 namespace {
@@ -30,7 +31,7 @@ std::string ExecutableFolder() {
 
 int RunPending() {
     if (!pendingOpens) return pendingAction(context);
-    CBoothDevice device(LibraryDriver(), ProgramClock(), context.edition);
+    CBoothDevice device(ProgramDriver(), ProgramClock(), context.edition);
     context.device = &device;
     if (!device.TryOpen()) {
         std::cerr << (context.edition == Edition::OrbRemote ? "ORB-LB is not connected" : "ORB4 is not connected")
@@ -54,14 +55,20 @@ void AddBoothCommand(CLI::App& app, const std::string& name, const std::string& 
     if (command) *command = sub;
 }
 
-void AddWindowCommand(CLI::App& app, const std::string& name, const std::string& description, CLI::App** command,
-                      OrbctlAction action) {
+void AddOfflineCommand(CLI::App& app, const std::string& name, const std::string& description, CLI::App** command,
+                       OrbctlAction action) {
     CLI::App* sub = app.add_subcommand(name, description);
     sub->callback([action] {
         pendingAction = action;
         pendingOpens = false;
     });
     if (command) *command = sub;
+}
+
+void AddWindowCommand(CLI::App& app, const std::string& name, const std::string& description, CLI::App** command,
+                      OrbctlAction action) {
+    // The window makes its own open attempt when its action starts it.
+    AddOfflineCommand(app, name, description, command, std::move(action));
 }
 
 CLI::App* AddButtonCommand(CLI::App& app, const std::string& name, const std::string& description,
@@ -90,6 +97,7 @@ int main(int argc, char** argv) {
     AddFirmwareCommands(app);
     AddSettingsCommands(app);
     AddV21Commands(app);
+    AddTraceCommands(app);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {

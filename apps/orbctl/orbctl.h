@@ -7,6 +7,7 @@
 
 #include "device/booth_device.h"
 #include "device/edition.h"
+#include "device/lcd_picture.h"
 
 // What every orbctl command gets: the options common to all and the one device.
 struct OrbctlContext {
@@ -27,6 +28,10 @@ void AddBoothCommand(CLI::App& app, const std::string& name, const std::string& 
 // attempt and polls, so nothing is opened before it runs.
 void AddWindowCommand(CLI::App& app, const std::string& name, const std::string& description, CLI::App** command,
                       OrbctlAction action);
+
+// Registers a subcommand that needs no booth: nothing is opened before its action runs.
+void AddOfflineCommand(CLI::App& app, const std::string& name, const std::string& description, CLI::App** command,
+                       OrbctlAction action);
 
 // Gives a window command the --open flag: files go to the desktop's viewer.
 void AddOpenFlag(CLI::App& command);
@@ -52,3 +57,7 @@ void AddPanelCommands(CLI::App& app);
 void AddFirmwareCommands(CLI::App& app);
 void AddSettingsCommands(CLI::App& app);
 void AddV21Commands(CLI::App& app);
+void AddTraceCommands(CLI::App& app);
+
+// Prints an LCD picture on the terminal, two pixel rows per line.
+void PrintLcd(const LcdPicture& picture);

@@ -4,7 +4,7 @@
 #include <clocale>
 
 #include "device/clock.h"
-#include "device/library_driver.h"
+#include "device/program_driver.h"
 #include "panel/orb_remote_app.h"
 #include "panel/window_layout.h"
 #include "ui/qt/qt_panel_window.h"
@@ -19,7 +19,7 @@ int RunPanelProgram(int& argc, char** argv, Edition edition) {
 
     const WindowLayout& layout = LayoutOf(edition);
     QtPanelWindow window(layout, programFolder);
-    COrbRemoteApp program(LibraryDriver(), ProgramClock(), edition, layout, programPath);
+    COrbRemoteApp program(ProgramDriver(), ProgramClock(), edition, layout, programPath);
     program.Run(window);
     return 0;
 }

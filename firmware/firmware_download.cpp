@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "device/data_file.h"
+#include "device/data_folder.h"
 #include "device/device_error.h"
 #include "device/text_format.h"
 #include "protocol/checksum.h"
@@ -38,7 +39,7 @@ std::string OneLine(const std::string& text) {
 }  // namespace
 
 std::string FirmwareLogFile(Edition edition, const std::string& programFolder) {
-    return (edition == Edition::OrbRemote21 ? std::string() : programFolder) + "firmware.log";
+    return (edition == Edition::OrbRemote21 ? std::string() : DataFolder(programFolder)) + "firmware.log";
 }
 
 bool IsAcceptedFirmware(Edition edition, const std::string& identification) {

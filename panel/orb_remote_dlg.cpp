@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "device/data_folder.h"
 #include "device/device_error.h"
 #include "panel/control_ids.h"
 #include "panel/download_status.h"
@@ -326,7 +327,7 @@ void COrbRemoteDlg::CopySettingsToPc() {
 
 void COrbRemoteDlg::CopySettingsToBooth() {
     const std::string file = view_.ChooseOpenFile("dat files (*.dat)|*.dat|All Files (*.*)|*.*||",
-                                                  programFolder + kSystemSettingsFolder + "/*.dat");
+                                                  DataFolder(programFolder) + kSystemSettingsFolder + "/*.dat");
     if (file.empty()) return;
     view_.ShowWaitCursor();
     // A wrong file is refused before the booth is asked anything, and the booth's present

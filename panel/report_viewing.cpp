@@ -1,5 +1,6 @@
 #include "panel/report_viewing.h"
 
+#include "device/data_folder.h"
 #include "device/device_error.h"
 #include "reports/report_folders.h"
 
@@ -9,6 +10,6 @@ void ShowReportFile(PanelView& view, const std::string& path) {
 
 void ViewReports(PanelView& view, const std::string& programFolder) {
     const std::string path = view.ChooseOpenFile("pdf files (*.pdf)|*.pdf|All Files (*.*)|*.*||",
-                                                 programFolder + kPdfReportsFolder + "/*.pdf");
+                                                 DataFolder(programFolder) + kPdfReportsFolder + "/*.pdf");
     if (!path.empty()) ShowReportFile(view, path);
 }

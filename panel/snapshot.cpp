@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "device/data_file.h"
+#include "device/data_folder.h"
 #include "device/text_format.h"
 
 namespace {
@@ -58,7 +59,7 @@ std::string SnapshotFileName(std::time_t now, int number) {
 }
 
 std::string SnapshotFolder(Edition edition, const std::string& programFolder) {
-    return edition == Edition::OrbRemote21 ? std::string() : programFolder + "snapshots/";
+    return edition == Edition::OrbRemote21 ? std::string() : DataFolder(programFolder) + "snapshots/";
 }
 
 std::string SaveSnapshot(const LcdPicture& picture, const std::string& folder, std::time_t now, int number,

@@ -189,7 +189,7 @@ void DrawConformanceReport(PdfDoc& doc, const ConformanceRecords& records, std::
     Settings(doc, records.systemSettings, records.filterAndAttenuator);
     LampLifetimes(doc, records.lamps);
     LampCodeColumn(doc, records.lampCodes);
-    doc.Image(programFolder + kProductLogoFile, kProductLogoWidth, kProductLogoHeight, 115, 2, 80);
+    doc.Image(LogoPath(programFolder, kProductLogoFile), kProductLogoWidth, kProductLogoHeight, 115, 2, 80);
 }
 
 std::string SaveConformanceReport(CBoothDevice& device, Clock& clock, const std::string& programFolder) {

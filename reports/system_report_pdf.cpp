@@ -195,8 +195,8 @@ void DrawSystemReport(PdfDoc& doc, const LampTestResults& results, const std::st
     LightOutputTable(doc, results);
     TungstenTable(doc, results);
     FlLampTable(doc, results);
-    doc.Image(programFolder + kMakerLogoFile, kMakerLogoWidth, kMakerLogoHeight, 170, 22, 30);
-    doc.Image(programFolder + kProductLogoFile, kProductLogoWidth, kProductLogoHeight, 120, 2, 80);
+    doc.Image(LogoPath(programFolder, kMakerLogoFile), kMakerLogoWidth, kMakerLogoHeight, 170, 22, 30);
+    doc.Image(LogoPath(programFolder, kProductLogoFile), kProductLogoWidth, kProductLogoHeight, 120, 2, 80);
 }
 
 std::string SaveSystemReportPdf(CBoothDevice& device, const std::string& programFolder) {

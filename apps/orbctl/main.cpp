@@ -89,7 +89,9 @@ int main(int argc, char** argv) {
     std::string edition = "4.2";
     std::string folder;
     app.add_option("--edition", edition, "Which program to act as")->check(CLI::IsMember({"4.2", "2.1"}));
-    app.add_option("--dir", folder, "Program folder (reports, logos, snapshots); default: orbctl's own");
+    app.add_option("--dir", folder,
+                   "Program folder (reports, logos, snapshots); default: orbctl's own. Files go to "
+                   "$XDG_DATA_HOME/OrbRemote instead when it cannot be written");
     app.add_flag("--yes", context.yes, "Answer the window's questions with Yes instead of No");
     AddDeviceCommands(app);
     AddReportCommands(app);

@@ -19,6 +19,7 @@
 #include <QStylePainter>
 #include <QVBoxLayout>
 
+#include "device/data_folder.h"
 #include "panel/control_ids.h"
 #include "panel/desktop_viewer.h"
 #include "panel/lcd_mirror.h"
@@ -187,7 +188,7 @@ QWidget* QtPanelWindow::MakeControl(const ControlEntry& entry, const std::string
             auto* picture = new QLabel(this);
             picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
             // A missing bitmap leaves the control empty.
-            picture->setPixmap(QPixmap(FromUtf8(programFolder) + caption));
+            picture->setPixmap(QPixmap(FromUtf8(LogoPath(programFolder, entry.caption))));
             return picture;
         }
         case ControlKind::Edit: {

@@ -27,6 +27,8 @@ constexpr std::size_t kDownloadFields = 2 + 1 + 4 + 4;
 // ProgNand's request: code, image kind, length.
 constexpr std::size_t kProgNandRequest = 2 + 1 + 4;
 constexpr int kTimeoutMs = 1000;
+// The booth programs its flash before it answers ProgNand.
+constexpr int kProgNandTimeoutMs = 15000;
 
 std::uint8_t* PutBigEndian(std::uint8_t* out, std::uint32_t value, int bytes) {
     for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8) *out++ = static_cast<std::uint8_t>(value >> shift);
@@ -132,11 +134,10 @@ void StreamImage(benchmark::State& state, UsbDriver& driver) {
 // The chunk size a program uses with the booth's command buffer.
 constexpr std::uint32_t kChunk = FirmwareStore::kComBufSize - package::kChunkOverhead;
 
-// The same exchanges as SendImage, each request built straight into one buffer.
-void BM_RawStreamInProcess(benchmark::State& state) {
-    const Scenario scenario = BootLoaderScenario();
-    VirtualBooth booth(scenario);
-    booth.Open(0);
+// The same exchanges as SendImage, each request built straight into one buffer and handed to
+// the driver: the rate the booth and the link allow at this chunk size.
+void RawStream(benchmark::State& state, UsbDriver& driver) {
+    if (driver.Open(0) == 0) state.SkipWithError("the booth did not open");
     const FirmwareImage image = LargestImage();
     std::vector<std::uint8_t> request(kDownloadFields + kChunk);
     std::vector<std::uint8_t> answer(CUsbCommand::kBufferSize);
@@ -144,7 +145,7 @@ void BM_RawStreamInProcess(benchmark::State& state) {
     bool accepted = true;
     const auto exchange = [&](std::size_t requestLength, int timeout) {
         accepted &=
-            booth.UsbCmdType1(request.data(), static_cast<int>(requestLength), answer.data(), answerLength, timeout) &&
+            driver.UsbCmdType1(request.data(), static_cast<int>(requestLength), answer.data(), answerLength, timeout) &&
             (answer[2] << 8 | answer[3]) == booth::kSuccess;
     };
     for (auto _ : state) {
@@ -159,12 +160,23 @@ void BM_RawStreamInProcess(benchmark::State& state) {
         }
         std::uint8_t* out = PutBigEndian(request.data(), booth::kProgNand, 2);
         PutBigEndian(PutBigEndian(out, package::kFirmwareImageKind, 1), image.length, 4);
-        exchange(kProgNandRequest, kTimeoutMs);
+        exchange(kProgNandRequest, kProgNandTimeoutMs);
     }
     if (!accepted) state.SkipWithError("the booth refused the image");
     state.SetBytesProcessed(state.iterations() * image.length);
 }
+
+void BM_RawStreamInProcess(benchmark::State& state) {
+    const Scenario scenario = BootLoaderScenario();
+    VirtualBooth booth(scenario);
+    RawStream(state, booth);
+}
 BENCHMARK(BM_RawStreamInProcess)->Unit(benchmark::kMillisecond);
+
+void BM_RawStreamTcp(benchmark::State& state) {
+    if (const auto driver = ServedBooth(state, "ORB_BENCH_BOOT_LOADER")) RawStream(state, *driver);
+}
+BENCHMARK(BM_RawStreamTcp)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_StreamInProcess(benchmark::State& state) {
     const Scenario scenario = BootLoaderScenario();

@@ -53,8 +53,10 @@ CUsbCommand::CUsbCommand(UsbDriver& driver, Clock& clock, Edition edition)
     : driver_(driver),
       clock_(clock),
       edition_(edition),
-      answerBuffer(std::make_unique<std::uint8_t[]>(kBufferSize)),
-      requestBuffer(std::make_unique<std::uint8_t[]>(kBufferSize)) {}
+      // Left unfilled: a request is built before it is sent, and an answer is read only as far
+      // as the driver wrote it (Need), so zeroing 4 MB would only cost every program's start.
+      answerBuffer(std::make_unique_for_overwrite<std::uint8_t[]>(kBufferSize)),
+      requestBuffer(std::make_unique_for_overwrite<std::uint8_t[]>(kBufferSize)) {}
 
 void CUsbCommand::StartRequest(std::uint16_t code) {
     requestLength_ = 0;

@@ -63,10 +63,7 @@ std::uint16_t FirmwareStore::ProgNand(int imageKind, std::uint32_t length) {
         return booth::kParamOutOfRange;
     }
     const std::size_t dataLength = length - kChecksumSize;
-    std::vector<std::uint8_t> copy(image_.begin(), image_.begin() + static_cast<std::ptrdiff_t>(dataLength));
-    copy.resize(std::max<std::size_t>(length, 24));
-    std::uint32_t checksum = 0;
-    AppendChecksum(copy.data(), dataLength, checksum);
+    const std::uint32_t checksum = StampedChecksum(image_.data(), dataLength);
     if (checksum != LittleEndian32(image_.data() + dataLength)) return booth::kErrorCrc32;
     if (imageKind == kFirmwareImageKind) programmedId_ = IdentificationOf(checksum);
     return booth::kSuccess;

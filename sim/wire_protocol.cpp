@@ -52,6 +52,16 @@ bool ReceiveAll(int socket, std::uint8_t* bytes, std::size_t count, int timeoutM
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     std::size_t received = 0;
     while (received < count) {
+        // A message comes in one piece, so its later fields are there by the time the first is
+        // read: they are taken at once, and only an empty socket is waited for.
+        const ssize_t n = ::recv(socket, bytes + received, count - received, MSG_DONTWAIT);
+        if (n > 0) {
+            received += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n == 0) return false;
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
         int wait = kWaitForever;
         if (timeoutMs != kWaitForever) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -59,10 +69,6 @@ bool ReceiveAll(int socket, std::uint8_t* bytes, std::size_t count, int timeoutM
             wait = static_cast<int>(left);
         }
         if (!WaitFor(socket, POLLIN, wait)) return false;
-        const ssize_t n = ::recv(socket, bytes + received, count - received, 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        received += static_cast<std::size_t>(n);
     }
     return true;
 }

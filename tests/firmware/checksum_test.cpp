@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -83,6 +84,34 @@ TEST(AppendChecksum, BytesTwentyToTwentyThreeCountOnlyThroughTheStamp) {
     EXPECT_EQ(b, a);
     EXPECT_NE(c, a);
     EXPECT_EQ(first, second);
+}
+
+// Bytes i * 7 + 3: long enough to be taken eight at a time, with an odd tail left over.
+std::vector<std::uint8_t> Counting(std::size_t n) {
+    std::vector<std::uint8_t> bytes(n + 4);
+    for (std::size_t i = 0; i < n; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    return bytes;
+}
+
+TEST(AppendChecksum, LongImagesSumAsByteByByte) {
+    std::uint32_t checksum = 0;
+    std::vector<std::uint8_t> short31 = Counting(31);
+    AppendChecksum(short31.data(), 31, checksum);
+    EXPECT_EQ(checksum, 0x019E254Du);
+    std::vector<std::uint8_t> long1M = Counting(1'000'003);
+    AppendChecksum(long1M.data(), 1'000'003, checksum);
+    EXPECT_EQ(checksum, 0x07083A8Au);
+}
+
+TEST(StampedChecksum, IsWhatAppendChecksumAppendsAndWritesNothing) {
+    for (const std::size_t n : {0u, 3u, 21u, 31u, 4099u}) {
+        SCOPED_TRACE(testing::Message() << n << " bytes");
+        const std::vector<std::uint8_t> image = Counting(std::max<std::size_t>(n, 24));
+        std::vector<std::uint8_t> stamped = image;
+        std::uint32_t appended = 0;
+        AppendChecksum(stamped.data(), n, appended);
+        EXPECT_EQ(StampedChecksum(image.data(), n), appended);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,85 @@
+#include "bench/loopback_peer.h"
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+bool ReadExactly(int socket, std::uint8_t* bytes, std::size_t count) {
+    for (std::size_t done = 0; done < count;) {
+        const ssize_t n = ::recv(socket, bytes + done, count - done, 0);
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool WriteExactly(int socket, const std::uint8_t* bytes, std::size_t count) {
+    for (std::size_t done = 0; done < count;) {
+        const ssize_t n = ::send(socket, bytes + done, count - done, MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// As the driver's tcp backend and the booth's server set their sockets.
+void NoDelay(int socket) {
+    const int on = 1;
+    ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
+
+}  // namespace
+
+LoopbackPeer::LoopbackPeer(std::vector<Turn> turns) : turns_(std::move(turns)) {
+    std::size_t largest = 0;
+    for (const Turn& turn : turns_) largest = std::max({largest, turn.requestBytes, turn.answerBytes});
+    buffer_.resize(largest);
+
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::listen(listener, 1) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        throw std::runtime_error("loopback peer: cannot listen");
+    }
+    peer_ = ::fork();
+    if (peer_ == 0) {
+        // The peer only reads and writes until the client hangs up.
+        const int socket = ::accept(listener, nullptr, nullptr);
+        NoDelay(socket);
+        for (;;) {
+            for (const Turn& turn : turns_) {
+                if (!ReadExactly(socket, buffer_.data(), turn.requestBytes) ||
+                    !WriteExactly(socket, buffer_.data(), turn.answerBytes)) {
+                    ::_exit(0);
+                }
+            }
+        }
+    }
+    socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (peer_ < 0 || ::connect(socket_, reinterpret_cast<sockaddr*>(&address), length) != 0) {
+        ::close(listener);
+        throw std::runtime_error("loopback peer: cannot connect");
+    }
+    NoDelay(socket_);
+    ::close(listener);
+}
+
+LoopbackPeer::~LoopbackPeer() {
+    ::close(socket_);
+    if (peer_ > 0) ::waitpid(peer_, nullptr, 0);
+}
+
+bool LoopbackPeer::PingPong(const Turn& turn) {
+    return WriteExactly(socket_, buffer_.data(), turn.requestBytes) &&
+           ReadExactly(socket_, buffer_.data(), turn.answerBytes);
+}

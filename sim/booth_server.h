@@ -22,9 +22,10 @@ public:
     std::uint16_t Listen(const wire::Endpoint& endpoint);
     // Serves connections one after another until the process ends.
     void Serve();
+    // Serves one connected client until it leaves or sends what the server cannot read.
+    void ServeConnection(int socket);
 
 private:
-    void ServeConnection(int socket);
     bool HandleMessage(int socket);
 
     VirtualBooth& booth_;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -39,10 +40,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         while (::recv(client, sink, sizeof sink, 0) > 0) {
         }
     });
-    StillSimClock clock;
-    VirtualBooth booth(Scenario{}, clock);
-    std::ostringstream log;
-    BoothServer(booth, &log).ServeConnection(server);
+    // The server and its 2 MB answer buffer stay: a fresh buffer for each input costs more in
+    // page faults than the input itself. The booth is new for each input, in the same place.
+    static StillSimClock clock;
+    static std::optional<VirtualBooth> booth;
+    booth.emplace(Scenario{}, clock);
+    static std::ostringstream log;
+    static BoothServer boothServer(*booth, &log);
+    log.str("");
+    boothServer.ServeConnection(server);
     ::shutdown(server, SHUT_RDWR);
     clientEnd.join();
     ::close(server);

@@ -42,6 +42,9 @@ void AskEverything(CBoothDevice& device) {
         LampTestResults results;
         device.GetLampTestResults(results);
     });
+    // Every lamp switched on once, as a booth in use: its hours and cycles come from the scenario.
+    for (const std::uint16_t lampState : {0x0010, 0x0008, 0x0004, 0x0002, 0x0080, 0x0040, 0x0001, 0x0020})
+        Try([&] { device.SetLampState(lampState); });
     for (int group = 0; group < kLampGroups; ++group) {
         Try([&] { device.GetLampStatistic(group); });
         Try([&] { device.GetLampEndOfLifeLimits(group); });

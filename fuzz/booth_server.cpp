@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     });
     // The server and its 2 MB answer buffer stay: a fresh buffer for each input costs more in
-    // page faults than the input itself. The booth is new for each input, in the same place.
+    // page faults than the input itself. The booth is new for each input, in the same place,
+    // on a clock that only an answer delay would move, and this booth has none.
     static StillSimClock clock;
     static std::optional<VirtualBooth> booth;
     booth.emplace(Scenario{}, clock);

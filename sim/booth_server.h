@@ -22,11 +22,11 @@ public:
     std::uint16_t Listen(const wire::Endpoint& endpoint);
     // Serves every connection that comes until the process ends.
     void Serve();
-
-private:
-    // False when the connection is to end.
+    // Reads one message from a connected client and answers it; false when the connection is to
+    // end (the client left, or sent what the server cannot read).
     bool HandleMessage(int socket);
 
+private:
     UsbDriver& booth_;
     std::ostream* log_;
     int listener_ = -1;

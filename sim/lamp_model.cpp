@@ -1,6 +1,7 @@
 #include "sim/lamp_model.h"
 
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "protocol/booth_protocol.h"
@@ -81,7 +82,8 @@ void LampModel::SwitchOn(int group) {
     if (lampOn_ != kNoLamp) lamps_[lampOn_].hours += static_cast<double>(now - onSinceMs_) / kMsPerHour;
     lampOn_ = group;
     onSinceMs_ = now;
-    if (group != kNoLamp) ++lamps_[group].cycles;
+    // A counter at its top stays there instead of turning negative.
+    if (group != kNoLamp && lamps_[group].cycles < std::numeric_limits<std::int32_t>::max()) ++lamps_[group].cycles;
 }
 
 bool LampModel::SetDimmerVolt(int channel, float volts) {

@@ -78,7 +78,8 @@ std::vector<std::uint8_t> BuildLampTestResults(const BoothSetup& setup, const La
 
 RecordStore::RecordStore(const BoothSetup& setup, const LampModel& lamps, std::int64_t testTime)
     : setup_(setup),
-      calibrationTime_(testTime + (setup.lastTestAgeDays - setup.calibrationAgeDays) * kSecondsPerDay),
+      calibrationTime_(testTime +
+                       (static_cast<std::int64_t>(setup.lastTestAgeDays) - setup.calibrationAgeDays) * kSecondsPerDay),
       lampTestResults_(BuildLampTestResults(setup, lamps, testTime, calibrationTime_)) {
     for (int area = 0; area < booth::kSettingsAreas; ++area) {
         for (int block = 0; block < booth::kSettingsBlocksPerArea; ++block)

@@ -2,8 +2,11 @@
 
 #include <fstream>
 #include <initializer_list>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <type_traits>
+#include <utility>
 
 #include "protocol/booth_protocol.h"
 
@@ -24,14 +27,45 @@ void OnlyKeys(const json& object, const std::string& where, std::initializer_lis
 }
 
 template <typename T>
+struct IsArray : std::false_type {};
+template <typename Element, std::size_t N>
+struct IsArray<std::array<Element, N>> : std::true_type {};
+
+// A number is taken only where it fits: converting one that does not is undefined for a
+// fraction and wraps for a whole number, and either gives a booth nobody asked for.
+template <typename T>
+void CheckFits(const json& value, const char* key) {
+    if constexpr (IsArray<T>::value) {
+        if (value.is_array()) {
+            for (const json& element : value) CheckFits<typename T::value_type>(element, key);
+        }
+    } else if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+        bool fits = true;
+        if (value.is_number_unsigned()) {
+            fits = std::in_range<T>(value.get<std::uint64_t>());
+        } else if (value.is_number_integer()) {
+            fits = std::in_range<T>(value.get<std::int64_t>());
+        } else if (value.is_number_float()) {
+            // The fraction is cut off, so anything short of one past either end fits.
+            const double number = value.get<double>();
+            fits = number > static_cast<double>(std::numeric_limits<T>::min()) - 1 &&
+                   number < static_cast<double>(std::numeric_limits<T>::max()) + 1;
+        }
+        if (!fits) throw ScenarioError(std::string("\"") + key + "\" is out of range: " + value.dump());
+    }
+}
+
+template <typename T>
 void Read(const json& object, const char* key, T& target) {
-    if (object.contains(key)) target = object.at(key).get<T>();
+    if (!object.contains(key)) return;
+    CheckFits<T>(object.at(key), key);
+    target = object.at(key).get<T>();
 }
 
 std::uint16_t Code(const json& value, const std::string& where) {
     std::optional<std::uint16_t> code;
     if (value.is_string()) code = booth::CommandByName(value.get<std::string>());
-    if (value.is_number_unsigned() && value.get<unsigned>() <= 0xFFFF) code = value.get<std::uint16_t>();
+    if (value.is_number_unsigned() && value.get<std::uint64_t>() <= 0xFFFF) code = value.get<std::uint16_t>();
     if (!code) throw ScenarioError(where + ": not a command or 16-bit code: " + value.dump());
     return *code;
 }

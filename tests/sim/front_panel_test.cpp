@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "protocol/key_codes.h"
+#include "sim/scenario.h"
 #include "tests/sim/sim_booth.h"
 #include "tests/support/failure_of.h"
 
@@ -103,6 +104,16 @@ TEST(SimFrontPanel, SetupChangesReachTheRecordsAndTheTextReachesHome) {
     // Only the message row differs from the home screen before.
     EXPECT_EQ(LitPixels(*withMessage, 0, 40), LitPixels(*home, 0, 40));
     EXPECT_NE(LitPixels(*withMessage, 40, 52), LitPixels(*home, 40, 52));
+}
+
+// The calibration is as old as its own age says, whatever the last test's age: also when the
+// two ages lie so far apart that their difference of days leaves an int.
+TEST(SimFrontPanel, InfoDatesTheCalibrationByItsOwnAge) {
+    SimBooth farApart(
+        ParseScenario(R"({"booth": {"calibrationAgeDays": 2000000000, "lastTestAgeDays": -2000000000}})"));
+    SimBooth testedToday(ParseScenario(R"({"booth": {"calibrationAgeDays": 2000000000, "lastTestAgeDays": 0}})"));
+    for (SimBooth* booth : {&farApart, &testedToday}) Press(booth->device, {SoftKeyCode(4, false)});
+    EXPECT_EQ(*Picture(farApart.device), *Picture(testedToday.device));
 }
 
 TEST(SimFrontPanel, TheClockTicksWithTheBoothsTime) {

@@ -211,6 +211,12 @@ TEST(SimRecords, LampHoursAndCyclesGrowWhileALampBurns) {
     EXPECT_NEAR(booth.device.GetLampStatistic(4).hours, burning.hours, 1e-3);
 }
 
+TEST(SimRecords, ACycleCounterAtItsTopStaysThere) {
+    SimBooth booth(ParseScenario(R"({"booth": {"lamps": {"FL3": {"cycles": 2147483647}}}})"));
+    booth.device.SetLampState(0x0080);  // FL3
+    EXPECT_EQ(booth.device.GetLampStatistic(4).cycles, 2147483647);
+}
+
 // What OrbRemote21's lamp test measures and how it judges it.
 TEST(SimMeasuring, SensorsFollowTheLampAndTheDimmer) {
     const struct {

@@ -114,6 +114,15 @@ TEST(SimScenario, MistakesAreNamed) {
         {R"({"booth": {"operators": [null, null, null, null, null, null, null, null, null]}})", "booth.operators"},
         {R"({"booth": {"serialNumber": "x"}})", "type must be number"},
         {R"({"booth": )", "parse error"},
+        // Numbers that do not fit their field; a fraction's conversion would be undefined.
+        {R"({"answerDelayMs": 1e100})", "\"answerDelayMs\" is out of range: 1e+100"},
+        {R"({"booth": {"serialNumber": 2147483648}})", "\"serialNumber\" is out of range"},
+        {R"({"booth": {"serialNumber": -2147483649.0}})", "\"serialNumber\" is out of range"},
+        {R"({"booth": {"flLux": [2000, 1e300, 2000]}})", "\"flLux\" is out of range"},
+        {R"({"booth": {"filter": -1}})", "\"filter\" is out of range"},
+        {R"({"booth": {"lamps": {"FL1": {"limitHours": 65536}}}})", "\"limitHours\" is out of range"},
+        {R"({"booth": {"profiles": [{"lux": [1, 2, 3e10]}]}})", "\"lux\" is out of range"},
+        {R"({"faults": [{"command": 4294967297, "wrongEcho": true}]})", "faults[0].command"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.scenario);
@@ -124,6 +133,21 @@ TEST(SimScenario, MistakesAreNamed) {
             EXPECT_NE(std::string(error.what()).find(c.named), std::string::npos) << error.what();
         }
     }
+}
+
+// A number up to either end of its field is taken, a fraction cut off as ever.
+TEST(SimScenario, NumbersUpToTheEndsOfTheirFieldsAreTaken) {
+    SimBooth booth(ParseScenario(R"({"booth": {
+        "serialNumber": 2147483647.9, "powerModuleSerial": -2147483648.9, "filter": 255, "attenuator": 0,
+        "lamps": {"FL1": {"limitHours": 65535, "limitCycles": 0}}}})"));
+    EXPECT_EQ(booth.device.GetIntCalibValue(1), 2147483647);
+    EXPECT_EQ(booth.device.PM_GetCalibData().serialNumber, -2147483648);
+    const FilterAndAttenuator setting = booth.device.GetFilterAndAttenuator();
+    EXPECT_EQ(setting.filter, 255);
+    EXPECT_EQ(setting.attenuator, 0);
+    const LampEndOfLifeLimits limits = booth.device.GetLampEndOfLifeLimits(1);
+    EXPECT_EQ(limits.hours, 65535);
+    EXPECT_EQ(limits.cycles, 0);
 }
 
 TEST(SimScenario, RecordsTakeTheScenariosValues) {

@@ -1,0 +1,23 @@
+// A signed report file as the window's check reads it back: any bytes a disk may hold.
+#include "panel/report_check.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "device/device_error.h"
+#include "fuzz/fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static ScratchFile file("report");
+    // Exactly the window's buffer, so a read past it is caught.
+    std::vector<std::uint8_t> buffer(kReportBufferSize);
+    try {
+        CheckReportFile(file.Write(data, size), buffer, Edition::OrbRemote);
+    } catch (const DeviceError&) {
+    }
+    // The smallest buffer the check accepts, holding just the report.
+    std::vector<std::uint8_t> tight(data, data + size);
+    tight.resize(std::max<std::size_t>(size, 24));
+    SignatureMatches(tight, size);
+    return 0;
+}

@@ -82,6 +82,12 @@ enum LampSwitch : std::uint16_t {
     kSwitchFl3 = 0x0080,
 };
 
+// GetIntCalibValue's index: the calibration values the booth keeps.
+enum CalibValue : std::uint8_t {
+    kCalibSerialNumber = 1,
+    kCalibTime = 2,  // seconds since 1970 UTC
+};
+
 // The settings flash: areas of blocks, read and written one block at a time.
 constexpr int kSettingsAreas = 3;
 constexpr int kSettingsBlocksPerArea = 16;

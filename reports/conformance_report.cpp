@@ -6,6 +6,7 @@
 #include "device/data_folder.h"
 #include "device/device_error.h"
 #include "device/text_format.h"
+#include "protocol/booth_protocol.h"
 #include "reports/booth_vocabulary.h"
 #include "reports/record_rules.h"
 #include "reports/report_folders.h"
@@ -145,8 +146,8 @@ void LampCodeColumn(PdfDoc& doc, const LampCodes& lampCodes) {
 ConformanceRecords ReadConformanceRecords(CBoothDevice& device) {
     ConformanceRecords r;
     r.firmwareId = device.GetFirmwareID().substr(0, kFirmwareIdShown);
-    r.serialNumber = device.GetIntCalibValue(1);
-    r.calibrationTime = device.GetIntCalibValue(2);
+    r.serialNumber = device.GetIntCalibValue(booth::kCalibSerialNumber);
+    r.calibrationTime = device.GetIntCalibValue(booth::kCalibTime);
     r.owner = device.GetOwnerRecord();
     const UserSettings user = device.GetUserSettings();
     // The booth takes the slot numbers as one byte.

@@ -8,6 +8,7 @@
 #include "device/data_folder.h"
 #include "device/device_error.h"
 #include "device/text_format.h"
+#include "protocol/booth_protocol.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ void WriteSettingsImage(CBoothDevice& device, const SettingsImage& image) {
 }
 
 SettingsBackup BackUpSettings(CBoothDevice& device, Clock& clock, const std::string& programFolder) {
-    const std::int32_t serialNumber = device.GetIntCalibValue(1);
+    const std::int32_t serialNumber = device.GetIntCalibValue(booth::kCalibSerialNumber);
     SettingsBackup backup;
     backup.image = ReadSettingsImage(device);
     backup.path = DataFilePath(programFolder, kSystemSettingsFolder, SettingsFileName(serialNumber, clock.Now()));

@@ -88,8 +88,8 @@ RecordStore::RecordStore(const BoothSetup& setup, const LampModel& lamps, std::i
 }
 
 std::optional<std::int32_t> RecordStore::CalibValue(int index) const {
-    if (index == 1) return setup_.serialNumber;
-    if (index == 2) return static_cast<std::int32_t>(calibrationTime_);
+    if (index == booth::kCalibSerialNumber) return setup_.serialNumber;
+    if (index == booth::kCalibTime) return static_cast<std::int32_t>(calibrationTime_);
     return std::nullopt;
 }
 

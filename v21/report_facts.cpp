@@ -5,14 +5,13 @@
 
 #include "device/device_error.h"
 #include "device/text_format.h"
+#include "protocol/booth_protocol.h"
 #include "reports/booth_vocabulary.h"
 #include "reports/record_rules.h"
 
 namespace {
 
 constexpr std::size_t kFirmwareVersionLength = 17;
-constexpr int kSerialNumberValue = 1;
-constexpr int kCalibrationTimeValue = 2;
 constexpr int kUserSettingsIndex = 0;
 constexpr const char* kProfileMark = "PROF";
 
@@ -56,8 +55,8 @@ ReportFacts GatherReportFacts(CBoothDevice& device, Clock& clock) {
     const std::string id = device.GetFirmwareID();
     facts.firmwareVersion = id.substr(0, kFirmwareVersionLength);
     facts.firmwareBuildDate = id.size() > kFirmwareVersionLength ? id.substr(kFirmwareVersionLength) : "";
-    facts.serialNumber = device.GetIntCalibValue(kSerialNumberValue);
-    facts.calibrationTime = std::max(0, device.GetIntCalibValue(kCalibrationTimeValue));
+    facts.serialNumber = device.GetIntCalibValue(booth::kCalibSerialNumber);
+    facts.calibrationTime = std::max(0, device.GetIntCalibValue(booth::kCalibTime));
     facts.calibrationAge = CalibrationAge(clock.Now(), facts.calibrationTime);
 
     facts.filter = device.GetFilterAndAttenuator();

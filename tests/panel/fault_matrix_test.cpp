@@ -17,6 +17,7 @@
 #include "tests/fakes/fake_clock.h"
 #include "tests/fakes/fake_view.h"
 #include "tests/fakes/sim_driver.h"
+#include "tests/panel/sim_package.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/working_folder.h"
 
@@ -114,18 +115,6 @@ std::set<std::string> FilesBelow(const std::filesystem::path& folder) {
     return files;
 }
 
-std::vector<std::uint8_t> Package() {
-    std::vector<std::uint8_t> bytes(20'000);
-    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
-    const std::string version = "ORB-LB FW V4.21.0";
-    std::copy(version.begin(), version.end(), bytes.begin());
-    bytes[32] = 0x02;
-    bytes[33] = 0x60;
-    bytes[34] = 0x03;
-    bytes[35] = 0x10;
-    return bytes;
-}
-
 // A window of the row's edition over the virtual booth, connected, in a folder of its own
 // that is also the working folder.
 struct World {
@@ -135,7 +124,7 @@ struct World {
           view(LayoutOf(edition)),
           window(recorder, clock, edition, view, LayoutOf(edition),
                  std::filesystem::current_path().string() + "/OrbRemote") {
-        WriteFile("good.bin", Package());
+        WriteFile("good.bin", SimPackage());
         WriteFile("settings.dat", std::vector<std::uint8_t>(12'288, 0x5A));
         window.OnCreate();
         window.OnTimer();  // the open attempt

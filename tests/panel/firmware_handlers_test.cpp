@@ -13,6 +13,7 @@
 #include "tests/fakes/fake_view.h"
 #include "tests/fakes/scripted_booth.h"
 #include "tests/fakes/sim_driver.h"
+#include "tests/panel/sim_package.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/temp_folder.h"
 
@@ -26,19 +27,6 @@ constexpr std::uint16_t kGetLcdData = 0x780E;
 std::vector<std::uint8_t> Text(const std::string& text) {
     std::vector<std::uint8_t> bytes(text.begin(), text.end());
     bytes.push_back(0);
-    return bytes;
-}
-
-// A package the virtual booth programs: it names its firmware by the first 17 bytes.
-std::vector<std::uint8_t> Package(bool corrupt) {
-    std::vector<std::uint8_t> bytes(20'000);
-    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
-    const std::string version = "ORB-LB FW V4.21.0";
-    std::copy(version.begin(), version.end(), bytes.begin());
-    bytes[32] = corrupt ? 0x60 : 0x02;
-    bytes[33] = corrupt ? 0x02 : 0x60;
-    bytes[34] = 0x03;
-    bytes[35] = 0x10;
     return bytes;
 }
 
@@ -116,7 +104,7 @@ TEST_F(ScriptedWindow, CancelledFileDialogIsNoFile) {
 // disabled, and the next poll sets the status and the controls again.
 TEST_F(ScriptedWindow, FailedDownloadGivesThePanelBackAtTheNextPoll) {
     w.view.answers = {MessageAnswer::Yes};
-    WriteFile(w.folder.path() + "good.bin", Package(false));
+    WriteFile(w.folder.path() + "good.bin", SimPackage());
     w.view.files = {w.folder.path() + "good.bin"};
     booth.Queue({Text("ORB-LB V4.20")});
     booth.Queue({});
@@ -214,8 +202,8 @@ TEST(FirmwareWindowSim, RefusedPackageThenRecovery) {
     SimDriver booth;
     Window<SimDriver> w(booth);
     ASSERT_EQ(w.view.Caption(kControlStatus), "ORB-LB is connected");
-    WriteFile(w.folder.path() + "corrupt.bin", Package(true));
-    WriteFile(w.folder.path() + "good.bin", Package(false));
+    WriteFile(w.folder.path() + "corrupt.bin", SimPackage(true));
+    WriteFile(w.folder.path() + "good.bin", SimPackage());
 
     w.view.answers = {MessageAnswer::Yes};
     w.view.files = {w.folder.path() + "corrupt.bin"};

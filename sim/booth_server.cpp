@@ -1,19 +1,11 @@
 #include "sim/booth_server.h"
 
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <stdexcept>
 
 #include "protocol/booth_protocol.h"
+#include "sim/net.h"
 
 namespace {
 
@@ -47,10 +39,11 @@ BoothServer::BoothServer(UsbDriver& booth, std::ostream* log)
     : booth_(booth), log_(log), answer_(std::make_unique<std::uint8_t[]>(wire::kMaxFrame)) {}
 
 BoothServer::~BoothServer() {
-    if (listener_ >= 0) ::close(listener_);
+    if (listener_ != net::kNoSocket) net::Close(listener_);
 }
 
 std::uint16_t BoothServer::Listen(const wire::Endpoint& endpoint) {
+    net::Start();
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -59,22 +52,21 @@ std::uint16_t BoothServer::Listen(const wire::Endpoint& endpoint) {
     const int lookup = ::getaddrinfo(endpoint.host.c_str(), std::to_string(endpoint.port).c_str(), &hints, &found);
     if (lookup != 0) throw std::runtime_error("cannot resolve " + endpoint.host + ": " + ::gai_strerror(lookup));
     std::string failure = "no address for " + endpoint.host;
-    for (addrinfo* address = found; address && listener_ < 0; address = address->ai_next) {
-        const int socket = ::socket(address->ai_family, address->ai_socktype | SOCK_CLOEXEC, address->ai_protocol);
-        if (socket < 0) continue;
+    for (addrinfo* address = found; address && listener_ == net::kNoSocket; address = address->ai_next) {
+        const int socket = net::Open(*address);
+        if (socket == net::kNoSocket) continue;
         // A booth plugged back in takes its old port at once.
-        const int on = 1;
-        ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        net::SetReuseAddress(socket);
         if (::bind(socket, address->ai_addr, address->ai_addrlen) == 0 && ::listen(socket, kBacklog) == 0) {
             listener_ = socket;
         } else {
             failure = std::string("cannot listen on ") + endpoint.host + ":" + std::to_string(endpoint.port) + ": " +
-                      std::strerror(errno);
-            ::close(socket);
+                      net::LastError();
+            net::Close(socket);
         }
     }
     ::freeaddrinfo(found);
-    if (listener_ < 0) throw std::runtime_error(failure);
+    if (listener_ == net::kNoSocket) throw std::runtime_error(failure);
     sockaddr_storage bound{};
     socklen_t length = sizeof bound;
     ::getsockname(listener_, reinterpret_cast<sockaddr*>(&bound), &length);
@@ -86,30 +78,28 @@ std::uint16_t BoothServer::Listen(const wire::Endpoint& endpoint) {
 void BoothServer::Serve() {
     // Every connected client is served, one message at a time, as several programs would share
     // one booth; a client that idles between its messages keeps no other waiting.
-    std::vector<pollfd> sockets{{listener_, POLLIN, 0}};
+    std::vector<net::PollEntry> sockets{{listener_}};
     for (;;) {
-        if (::poll(sockets.data(), sockets.size(), -1) < 0) {
-            if (errno == EINTR) continue;
-            throw std::runtime_error(std::string("poll failed: ") + std::strerror(errno));
+        if (net::Poll(sockets, wire::kWaitForever) < 0) {
+            throw std::runtime_error("poll failed: " + net::LastError());
         }
         for (std::size_t i = 1; i < sockets.size();) {
-            if (sockets[i].revents != 0 && !HandleMessage(sockets[i].fd)) {
-                ::close(sockets[i].fd);
+            if (sockets[i].ready && !HandleMessage(sockets[i].socket)) {
+                net::Close(sockets[i].socket);
                 sockets.erase(sockets.begin() + static_cast<std::ptrdiff_t>(i));
                 if (log_) *log_ << "client gone" << std::endl;
             } else {
                 ++i;
             }
         }
-        if (sockets[0].revents != 0) {
-            const int socket = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (socket < 0) {
-                if (errno == EINTR || errno == ECONNABORTED) continue;
-                throw std::runtime_error(std::string("accept failed: ") + std::strerror(errno));
+        if (sockets[0].ready) {
+            const int socket = net::Accept(listener_);
+            if (socket == net::kNoSocket) {
+                if (net::AcceptMayRetry()) continue;
+                throw std::runtime_error("accept failed: " + net::LastError());
             }
-            const int on = 1;
-            ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-            sockets.push_back({socket, POLLIN, 0});
+            net::SetNoDelay(socket);
+            sockets.push_back({socket});
             if (log_) *log_ << "client connected" << std::endl;
         }
     }

@@ -1,27 +1,16 @@
 #include "sim/wire_protocol.h"
 
-#include <fcntl.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+
+#include "sim/net.h"
 
 namespace wire {
 namespace {
 
-bool WaitFor(int socket, short events, int timeoutMs) {
-    pollfd entry{socket, events, 0};
-    int ready;
-    do {
-        ready = ::poll(&entry, 1, timeoutMs);
-    } while (ready < 0 && errno == EINTR);
-    return ready > 0;
+bool WaitFor(int socket, bool forWriting, int timeoutMs) {
+    net::PollEntry entry{socket, forWriting};
+    return net::Poll({&entry, 1}, timeoutMs) > 0;
 }
 
 }  // namespace
@@ -39,8 +28,7 @@ std::optional<Endpoint> ParseEndpoint(const std::string& text) {
 bool SendAll(int socket, const std::vector<std::uint8_t>& bytes) {
     std::size_t sent = 0;
     while (sent < bytes.size()) {
-        const ssize_t n = ::send(socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
+        const long n = net::Send(socket, bytes.data() + sent, bytes.size() - sent);
         if (n <= 0) return false;
         sent += static_cast<std::size_t>(n);
     }
@@ -54,52 +42,42 @@ bool ReceiveAll(int socket, std::uint8_t* bytes, std::size_t count, int timeoutM
     while (received < count) {
         // A message comes in one piece, so its later fields are there by the time the first is
         // read: they are taken at once, and only an empty socket is waited for.
-        const ssize_t n = ::recv(socket, bytes + received, count - received, MSG_DONTWAIT);
+        const long n = net::ReceiveNow(socket, bytes + received, count - received);
         if (n > 0) {
             received += static_cast<std::size_t>(n);
             continue;
         }
-        if (n == 0) return false;
-        if (errno == EINTR) continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+        if (n != net::kNothingYet) return false;
         int wait = kWaitForever;
         if (timeoutMs != kWaitForever) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
             if (left <= 0) return false;
             wait = static_cast<int>(left);
         }
-        if (!WaitFor(socket, POLLIN, wait)) return false;
+        if (!WaitFor(socket, false, wait)) return false;
     }
     return true;
 }
 
 int Connect(const Endpoint& endpoint, int timeoutMs) {
+    net::Start();
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
     if (::getaddrinfo(endpoint.host.c_str(), std::to_string(endpoint.port).c_str(), &hints, &found) != 0) return -1;
-    int connected = -1;
-    for (addrinfo* address = found; address && connected < 0; address = address->ai_next) {
-        const int socket = ::socket(address->ai_family, address->ai_socktype | SOCK_CLOEXEC, address->ai_protocol);
-        if (socket < 0) continue;
+    int connected = net::kNoSocket;
+    for (const addrinfo* address = found; address && connected == net::kNoSocket; address = address->ai_next) {
+        const int socket = net::Open(*address);
+        if (socket == net::kNoSocket) continue;
         // Connect without blocking, so a host that never answers costs at most the timeout.
-        const int flags = ::fcntl(socket, F_GETFL);
-        ::fcntl(socket, F_SETFL, flags | O_NONBLOCK);
-        int result = ::connect(socket, address->ai_addr, address->ai_addrlen);
-        if (result < 0 && errno == EINPROGRESS && WaitFor(socket, POLLOUT, timeoutMs)) {
-            int error = 0;
-            socklen_t length = sizeof error;
-            ::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &length);
-            result = error == 0 ? 0 : -1;
-        }
-        if (result == 0) {
-            ::fcntl(socket, F_SETFL, flags);
-            const int on = 1;
-            ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        net::SetNonBlocking(socket, true);
+        if (net::StartConnect(socket, *address) && WaitFor(socket, true, timeoutMs) && net::Connected(socket)) {
+            net::SetNonBlocking(socket, false);
+            net::SetNoDelay(socket);
             connected = socket;
         } else {
-            ::close(socket);
+            net::Close(socket);
         }
     }
     ::freeaddrinfo(found);

@@ -1,8 +1,8 @@
 #include "usbdll/tcp_backend.h"
 
-#include <unistd.h>
-
 #include <cstring>
+
+#include "sim/net.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ constexpr std::size_t kCommandReply = 1 + 1 + 4;
 TcpBackend::~TcpBackend() { Disconnect(); }
 
 void TcpBackend::Disconnect() {
-    if (socket_ >= 0) ::close(socket_);
+    if (socket_ != net::kNoSocket) net::Close(socket_);
     socket_ = -1;
 }
 

@@ -1,0 +1,31 @@
+# The 32-bit Windows build (preset win32): orb-bridge.exe, and a USB_DLL.dll that stands in for the
+# maker's driver library so the bridge can be tested under wine. Nothing of Qt, libharu or the
+# Linux tests.
+
+# WSAPoll and BCrypt came with Vista; windows.h's min and max would shadow std::min and std::max;
+# mingw-w64 has gmtime_r and localtime_r, when asked for them.
+add_compile_definitions(_WIN32_WINNT=0x0601 WIN32_LEAN_AND_MEAN NOMINMAX _POSIX_THREAD_SAFE_FUNCTIONS=200112L)
+# g++ 12 for 32-bit targets takes the unknown length of a std::vector compared in a std::map for
+# one beyond the largest object, and warns about its own memcmp.
+add_compile_options(-Wno-stringop-overread)
+
+# Header-only libraries of the build machine, each through a folder that holds only it, so that
+# the cross-compiler never searches the build machine's /usr/include with its glibc headers.
+function(orb_host_headers target header)
+  string(REGEX REPLACE "/.*" "" top "${header}")
+  find_path(ORB_HOST_${top} ${header} NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+  set(found "${ORB_HOST_${top}}")
+  set(root "${CMAKE_BINARY_DIR}/host-headers/${top}")
+  file(MAKE_DIRECTORY "${root}")
+  file(CREATE_LINK "${found}/${top}" "${root}/${top}" SYMBOLIC)
+  add_library(${target} INTERFACE IMPORTED GLOBAL)
+  set_target_properties(${target} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${root}")
+endfunction()
+orb_host_headers(nlohmann_json::nlohmann_json nlohmann/json.hpp)
+
+add_subdirectory(protocol)
+add_subdirectory(sim)
+add_subdirectory(usbdll)
+
+enable_testing()
+add_subdirectory(tests/windows)

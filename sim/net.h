@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+// getaddrinfo, addrinfo, sockaddr_in, ntohs and the like are spelt alike on both.
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#endif
+
+// The socket calls whose spelling differs between POSIX and Winsock (net_posix.cpp,
+// net_win32.cpp), so that the tcp framing, its client and its servers are written once and build
+// for both. A socket is an int on both: a Winsock SOCKET is a kernel handle, and those fit in
+// 32 bits.
+namespace net {
+
+constexpr int kNoSocket = -1;
+
+// Readies the socket library for this process (Winsock wants it before its first call, even
+// getaddrinfo); later calls do nothing.
+void Start();
+
+// A socket for one entry of getaddrinfo's list, not inherited by programs this one starts;
+// kNoSocket on failure.
+int Open(const addrinfo& address);
+void Close(int socket);
+void SetNonBlocking(int socket, bool on);
+void SetNoDelay(int socket);
+// A server started again takes its old port at once.
+void SetReuseAddress(int socket);
+
+// Begins a connection without waiting for it; true when it is made or on its way.
+bool StartConnect(int socket, const addrinfo& address);
+// Whether a connection begun by StartConnect, now writable, was made.
+bool Connected(int socket);
+// A connection waiting on a listener, not inherited; kNoSocket when none could be taken.
+int Accept(int listener);
+// Whether Accept's failure is one to shrug off (the peer gave up, a signal came).
+bool AcceptMayRetry();
+
+// Bytes sent, or -1 once the connection is broken; never a signal.
+long Send(int socket, const std::uint8_t* bytes, std::size_t count);
+constexpr long kNothingYet = -1;
+constexpr long kFailed = -2;
+// What has arrived, without waiting: the number of bytes, 0 when the peer closed, kNothingYet,
+// or kFailed.
+long ReceiveNow(int socket, std::uint8_t* bytes, std::size_t count);
+
+struct PollEntry {
+    int socket = kNoSocket;
+    bool forWriting = false;
+    // Set by Poll: readable (or writable), closed, or failed.
+    bool ready = false;
+};
+// Waits at most timeoutMs (-1: as long as it takes) until an entry is ready; the number of ready
+// entries, 0 when the time is up, -1 on failure. An interrupted wait goes on.
+int Poll(std::span<PollEntry> entries, int timeoutMs);
+
+// The reason of the last failed socket call.
+std::string LastError();
+
+}  // namespace net

@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# orbctl on Linux reaches a driver library on Windows: tcp -> orb-bridge.exe under wine -> the test
+# USB_DLL.dll beside it, which holds the virtual booth. Each run is compared with the same
+# command against the virtual booth in-process.
+# usage: bridge_wine_test.sh LINUX_BIN WIN_BIN
+# WINEPREFIX names the wine folder to use (made on first use; the first start takes a while).
+set -uo pipefail
+linux="$(cd "$1" && pwd)"
+win="$(cd "$2" && pwd)"
+export WINEDEBUG=-all
+# No .NET or HTML engine: a console program needs neither, and wine would offer to download them.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+# The reports show the booth's dates in local time.
+export TZ=Europe/Berlin
+work=$(mktemp -d)
+bridges=()
+cleanup() {
+    for pid in "${bridges[@]}"; do kill "$pid" 2>/dev/null; done
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+failures=0
+fail() {
+    echo "FAIL: $1"
+    failures=$((failures + 1))
+}
+seconds() { date +%s.%N; }
+elapsed() { awk -v a="$1" -v b="$(seconds)" 'BEGIN { printf "%.1f", b - a }'; }
+
+# The driver library's virtual booth: a dimmer that fails ends the lamp test after its first wait.
+printf '{ "faults": [{ "command": "SetDimmerVolt", "status": "0x3320" }] }\n' >"$work/scenario.json"
+# wine maps the Linux root to drive Z:.
+scenario="Z:${work//\//\\}\\scenario.json"
+
+if [ ! -d "${WINEPREFIX:?}" ]; then
+    started=$(seconds)
+    wineboot -i >/dev/null 2>&1 || { echo "wineboot failed"; exit 1; }
+    echo "new WINEPREFIX: $(elapsed "$started") s"
+fi
+
+# start_bridge NAME ARGS...: starts orb-bridge.exe under wine with ARGS and sets $port.
+start_bridge() {
+    local name="$1"
+    shift
+    (cd "$win" && exec env ORB_BOOTH=sim ORB_BOOTH_SCENARIO="$scenario" wine orb-bridge.exe "$@" \
+        >"$work/$name.out" 2>"$work/$name.err") &
+    bridges+=($!)
+    port=
+    for _ in $(seq 600); do
+        port=$(sed -n 's/^listening on 127.0.0.1:\([0-9]*\)\r\?$/\1/p' "$work/$name.out")
+        [ -n "$port" ] && return 0
+        kill -0 "${bridges[-1]}" 2>/dev/null || break
+        sleep 0.1
+    done
+    echo "orb-bridge.exe ($name) did not start: $(cat "$work/$name.out" "$work/$name.err")"
+    exit 1
+}
+
+started=$(seconds)
+start_bridge plain --listen 127.0.0.1:0
+echo "orb-bridge.exe listening: $(elapsed "$started") s"
+booth="tcp:127.0.0.1:$port"
+local_run() { ORB_BOOTH=sim ORB_BOOTH_SCENARIO="$work/scenario.json" "$linux/orbctl" "$@"; }
+bridge_run() { ORB_BOOTH=$booth "$linux/orbctl" "$@"; }
+
+# ---- orbctl id ----
+expected=$(local_run id 2>&1)
+actual=$(bridge_run id 2>&1) || fail "id through the bridge: $actual"
+[[ "$expected" == "ORB-LB FW "* ]] || fail "in-process id: $expected"
+[ "$actual" = "$expected" ] || fail "id: '$actual', in-process '$expected'"
+
+# ---- orbctl report pdf ----
+started=$(seconds)
+local_run --dir "$work/local" report pdf >/dev/null 2>&1 || fail "in-process report failed"
+bridge_run --dir "$work/bridged" report pdf >"$work/report.out" 2>&1 || fail "report: $(cat "$work/report.out")"
+echo "report pdf: $(elapsed "$started") s"
+# The report's own date and time are the only lines that may differ between two runs.
+text() { pdftotext "$1"/PdfReports/*.pdf - 2>&1 | grep -v '[0-9][0-9]:[0-9][0-9]'; }
+grep -q 'Report date:' <(pdftotext "$work/bridged"/PdfReports/*.pdf - 2>&1) || fail "no report through the bridge"
+diff <(text "$work/local") <(text "$work/bridged") >"$work/report.diff" ||
+    fail "$(printf 'the report through the bridge differs:\n%s' "$(cat "$work/report.diff")")"
+
+# ---- a 16 MiB firmware download ----
+# The largest package (the image buffer less its checksum) that the virtual booth programs: its
+# name in the first 17 bytes, the signature 0x6002, a control board target, the firmware image.
+package="$work/firmware.bin"
+printf 'ORB-LB FW V4.21.0' >"$package"
+truncate -s $((16 * 1024 * 1024 - 4)) "$package"
+printf '\x02\x60\x03\x10' | dd of="$package" bs=1 seek=32 conv=notrunc status=none
+started=$(seconds)
+bridge_run --dir "$work/bridged" --yes firmware "$package" >"$work/firmware.out" 2>&1 ||
+    fail "firmware download: $(tail -5 "$work/firmware.out")"
+echo "16 MiB firmware download: $(elapsed "$started") s"
+after=$(bridge_run id 2>&1)
+[[ "$after" == "ORB-LB FW V4.21.0"* ]] || fail "after the download the booth says '$after'"
+
+# ---- the lamp test keeps its waits behind a driver library ----
+started=$(seconds)
+ORB_WAIT_SCALE=100 bridge_run --dir "$work/bridged" --edition 2.1 --yes lamp-test >"$work/lamp.out" 2>"$work/lamp.err"
+rc=$?
+took=$(elapsed "$started")
+echo "lamp test up to its failing dimmer: $took s"
+[ "$rc" -eq 1 ] || fail "lamp test: exit $rc: $(cat "$work/lamp.out" "$work/lamp.err")"
+grep -q '^ORB_WAIT_SCALE ignored' "$work/lamp.err" || fail "no refusal of ORB_WAIT_SCALE: $(cat "$work/lamp.err")"
+grep -q 'ERROR_PWR_MODULE_COM' "$work/lamp.err" || fail "the dimmer's fault was not shown: $(cat "$work/lamp.err")"
+# The lamp's switch-on wait (1 s) is kept whole: a hundredth of it would be 10 ms.
+awk -v t="$took" 'BEGIN { exit !(t >= 1.0) }' || fail "the lamp test's first wait was shortened: $took s"
+
+# ---- a token: a wrong one never reaches the library ----
+printf 'the lab secret\n' >"$work/token"
+printf 'a guess\n' >"$work/wrong"
+start_bridge token --listen 127.0.0.1:0 --token-file "Z:${work//\//\\}\\token" \
+    --trace "Z:${work//\//\\}\\trace.txt"
+booth="tcp:127.0.0.1:$port"
+refused=$(ORB_BOOTH_TOKEN_FILE="$work/wrong" bridge_run id 2>&1)
+rc=$?
+[ "$rc" -eq 2 ] && [ "$refused" = "ORB-LB is not connected" ] || fail "a wrong token: exit $rc, '$refused'"
+sleep 0.5
+grep -qi 'token' "$work/token.err" || fail "the bridge did not log the refusal: $(cat "$work/token.err")"
+[ ! -s "$work/trace.txt" ] || fail "a wrong token reached the library: $(cat "$work/trace.txt")"
+actual=$(ORB_BOOTH_TOKEN_FILE="$work/token" bridge_run id 2>&1) || fail "the right token: $actual"
+[ "$actual" = "$expected" ] || fail "id with the token: '$actual'"
+
+[ "$failures" -eq 0 ] && echo ok
+exit $((failures > 0))

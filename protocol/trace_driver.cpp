@@ -1,17 +1,17 @@
-#include "device/trace_driver.h"
+#include "protocol/trace_driver.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <system_error>
 #include <utility>
 
-#include "device/text_format.h"
-#include "device/usb_command.h"
 #include "protocol/trace_format.h"
+#include "protocol/wire_protocol.h"
 
 namespace {
 
@@ -25,7 +25,9 @@ std::string TimeText(SystemTime when) {
     gmtime_r(&seconds, &parts);
     char text[32];
     const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &parts);
-    return std::string(text, length) + Format(".%03dZ", static_cast<int>(sinceEpoch.count() % 1000));
+    char milliseconds[8];
+    std::snprintf(milliseconds, sizeof milliseconds, ".%03dZ", static_cast<int>(sinceEpoch.count() % 1000));
+    return std::string(text, length) + milliseconds;
 }
 
 int Milliseconds(SystemTime start, SystemTime end) {
@@ -71,7 +73,7 @@ bool TraceDriver::UsbCmdType1(unsigned char* request, int requestLength, unsigne
     const SystemTime start = now_();
     const bool ok = traced_.UsbCmdType1(request, requestLength, answer, answerLength, timeout);
     const int duration = Milliseconds(start, now_());
-    const int delivered = ok ? std::min(answerLength, CUsbCommand::kBufferSize) : 0;
+    const int delivered = ok ? std::min(answerLength, wire::kMaxFrame) : 0;
     Append(trace::FormatLine(
         {TimeText(start), duration,
          trace::CommandCall{timeout, Copy(request, requestLength), ok, answerLength, Copy(answer, delivered)}}));

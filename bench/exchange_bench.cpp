@@ -18,7 +18,7 @@
 
 namespace {
 
-// The tcp framing of sim/wire_protocol.h around a request: kind, timeout, length; and around
+// The tcp framing of protocol/wire_protocol.h around a request: kind, timeout, length; and around
 // an answer: kind, ok, length.
 constexpr std::size_t kRequestFraming = 1 + 4 + 4;
 constexpr std::size_t kAnswerFraming = 1 + 1 + 4;

@@ -22,10 +22,13 @@ function(orb_host_headers target header)
   set_target_properties(${target} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${root}")
 endfunction()
 orb_host_headers(nlohmann_json::nlohmann_json nlohmann/json.hpp)
+orb_host_headers(CLI11::CLI11 CLI/CLI.hpp)
 
 add_subdirectory(protocol)
 add_subdirectory(sim)
+add_subdirectory(bridge)
 add_subdirectory(usbdll)
+add_subdirectory(apps)
 
 enable_testing()
 add_subdirectory(tests/windows)

@@ -4,7 +4,11 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <thread>
+
+#include "protocol/booth_selection.h"
+#include "protocol/wire_protocol.h"
 
 void SystemClock::Sleep(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
@@ -22,10 +26,26 @@ void ScaledClock::Sleep(int milliseconds) {
     if (now > 0) base_.Sleep(static_cast<int>(now));
 }
 
-int WaitScale(const char* boothVariable, const char* scaleVariable, std::ostream& err) {
+namespace {
+
+constexpr int kGreetingTimeoutMs = 2000;
+
+// Only a booth that is known to be a model may have its waits shortened: a tcp booth says
+// in its greeting what stands behind it, and a driver library may drive real lamps.
+bool IsVirtual(const std::string& booth) {
+    constexpr std::string_view kTcp = "tcp:";
+    if (booth == "sim") return true;
+    if (!booth.starts_with(kTcp)) return false;
+    const auto endpoint = wire::ParseEndpoint(booth.substr(kTcp.size()));
+    const auto greeting = endpoint ? wire::AskGreeting(*endpoint, kGreetingTimeoutMs) : std::nullopt;
+    return greeting && greeting->version == wire::kVersion && greeting->behind != wire::Behind::DriverLibrary;
+}
+
+}  // namespace
+
+int WaitScale(const std::string& booth, const char* scaleVariable, std::ostream& err) {
     if (!scaleVariable) return 1;
-    const std::string booth = boothVariable ? boothVariable : "";
-    if (booth != "sim" && booth.rfind("tcp:", 0) != 0) {
+    if (!IsVirtual(booth)) {
         err << "ORB_WAIT_SCALE ignored: only a virtual booth (ORB_BOOTH=sim or tcp:HOST:PORT) may shorten the waits\n";
         return 1;
     }
@@ -47,6 +67,6 @@ int WaitScale(const char* boothVariable, const char* scaleVariable, std::ostream
 
 Clock& ProgramClock() {
     static ScaledClock clock(RealClock(),
-                             WaitScale(std::getenv("ORB_BOOTH"), std::getenv("ORB_WAIT_SCALE"), std::cerr));
+                             WaitScale(ChosenBooth(nullptr).booth, std::getenv("ORB_WAIT_SCALE"), std::cerr));
     return clock;
 }

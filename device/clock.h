@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <iosfwd>
+#include <string>
 
 // Every sleep and every reading of the wall clock goes through here, so tests can run
 // a 15-second open retry or a nine-minute lamp test without waiting.
@@ -38,10 +39,12 @@ private:
 
 constexpr int kMaxWaitScale = 1000;
 
-// The divisor ORB_WAIT_SCALE asks for: a whole number from 1 to 1000, honoured only while
-// ORB_BOOTH names the virtual booth (sim, tcp:...), since a real lamp needs its waits.
-// Anything else gives 1, with one line on err saying why. Null stands for an unset variable.
-int WaitScale(const char* boothVariable, const char* scaleVariable, std::ostream& err);
+// The divisor ORB_WAIT_SCALE asks for: a whole number from 1 to 1000, honoured only while the
+// booth (protocol/booth_selection.h) is the virtual one: sim, or a tcp booth whose greeting
+// says a virtual booth or a replayed trace stands behind it, since a real lamp needs its
+// waits. Anything else gives 1, with one line on err saying why. Null stands for an unset
+// variable.
+int WaitScale(const std::string& booth, const char* scaleVariable, std::ostream& err);
 
 // The clock of a program run: the real one, with ORB_WAIT_SCALE applied.
 Clock& ProgramClock();

@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "device/library_driver.h"
-#include "device/trace_driver.h"
+#include "protocol/trace_driver.h"
 
 namespace {
 

@@ -3,5 +3,5 @@
 #include "protocol/usb_driver.h"
 
 // The driver every program's main() uses: the loaded library's, traced into the file that
-// ORB_TRACE names when it is set (device/trace_driver.h).
+// ORB_TRACE names when it is set (protocol/trace_driver.h).
 UsbDriver& ProgramDriver();

@@ -1,6 +1,6 @@
 // The virtual booth's server reading whatever a client sends: the framing, then the
 // requests inside it as the booth takes them apart.
-#include "sim/booth_server.h"
+#include "bridge/booth_server.h"
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static std::optional<VirtualBooth> booth;
     booth.emplace(Scenario{}, clock);
     static std::ostringstream log;
-    static BoothServer boothServer(*booth, &log);
+    static BoothServer boothServer(*booth, {.exchanges = &log});
     log.str("");
     while (boothServer.HandleMessage(server)) {
     }

@@ -72,7 +72,7 @@ private:
 
 }  // namespace
 
-// Input: the bytes the server sends back on the client's connection.
+// Input: the bytes the server sends back on the client's connection, its greeting first.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static FuzzServer server;
     static auto answer = std::make_unique<std::uint8_t[]>(wire::kMaxFrame);
@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (::pipe2(stop, O_CLOEXEC) != 0) std::abort();
     std::thread serverEnd([&] { server.Serve(data, size, stop[0]); });
     {
-        TcpBackend backend({"127.0.0.1", server.port()});
+        TcpBackend backend({"127.0.0.1", server.port()}, "");
         std::array<std::uint8_t, 2> request{booth::kGetFirmwareId >> 8, booth::kGetFirmwareId & 0xFF};
         int answerLength = 0;
         backend.Open(0);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "protocol/booth_protocol.h"
-#include "sim/wire_protocol.h"
+#include "protocol/wire_protocol.h"
 
 namespace {
 

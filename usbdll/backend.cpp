@@ -29,13 +29,13 @@ std::unique_ptr<UsbDriver> MakeSim(const char* scenarioPath) {
 
 }  // namespace
 
-std::unique_ptr<UsbDriver> MakeBackend(const char* selection, const char* scenarioPath) {
+std::unique_ptr<UsbDriver> MakeBackend(const char* selection, const char* scenarioPath, const char* tokenFile) {
     const std::string_view choice = selection ? selection : "sim";
     constexpr std::string_view kTcp = "tcp:";
     if (choice == "sim" || choice.empty()) return MakeSim(scenarioPath);
     if (choice.starts_with(kTcp)) {
         if (const auto endpoint = wire::ParseEndpoint(std::string(choice.substr(kTcp.size())))) {
-            return std::make_unique<TcpBackend>(*endpoint);
+            return std::make_unique<TcpBackend>(*endpoint, tokenFile ? tokenFile : "");
         }
     }
     if (choice != "none") {

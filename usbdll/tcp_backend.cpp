@@ -1,8 +1,12 @@
 #include "usbdll/tcp_backend.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <stdexcept>
 
-#include "sim/net.h"
+#include "protocol/booth_selection.h"
+#include "protocol/crypto.h"
 
 namespace {
 
@@ -18,7 +22,7 @@ constexpr std::size_t kCommandReply = 1 + 1 + 4;
 TcpBackend::~TcpBackend() { Disconnect(); }
 
 void TcpBackend::Disconnect() {
-    if (socket_ != net::kNoSocket) net::Close(socket_);
+    if (socket_ >= 0) wire::CloseSocket(socket_);
     socket_ = -1;
 }
 
@@ -33,8 +37,43 @@ bool TcpBackend::Call(const std::vector<std::uint8_t>& message, std::uint8_t* re
     return true;
 }
 
+void TcpBackend::Complain(const std::string& line) {
+    if (complained_) return;
+    complained_ = true;
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+int TcpBackend::Connect() {
+    const int socket = wire::Connect(endpoint_, kConnectTimeoutMs);
+    if (socket < 0) return -1;
+    const std::string booth = "tcp:" + endpoint_.host + ":" + std::to_string(endpoint_.port);
+    std::string problem;
+    const std::optional<wire::Greeting> greeting = wire::ReceiveGreeting(socket, kReplyMarginMs);
+    if (!greeting) {
+        problem = booth + " did not greet as a booth server does; no booth attached";
+    } else if (greeting->version != wire::kVersion) {
+        problem = booth + " speaks protocol version " + std::to_string(greeting->version) + ", this program " +
+                  std::to_string(wire::kVersion) + "; no booth attached";
+    } else if (!greeting->nonce.empty()) {
+        try {
+            if (tokenFile_.empty())
+                throw std::runtime_error("set ORB_BOOTH_TOKEN_FILE, or token-file in " + BoothFilePath());
+            const Digest proof = HmacSha256(ReadToken(tokenFile_), greeting->nonce);
+            if (!wire::SendAll(socket, {proof.begin(), proof.end()})) problem = booth + " closed the connection";
+        } catch (const std::runtime_error& error) {
+            problem = booth + " asks for a token: " + error.what() + "; no booth attached";
+        }
+    }
+    if (!problem.empty()) {
+        Complain(problem);
+        wire::CloseSocket(socket);
+        return -1;
+    }
+    return socket;
+}
+
 bool TcpBackend::TryOpen(short device, int& result) {
-    if (socket_ < 0) socket_ = wire::Connect(endpoint_, kConnectTimeoutMs);
+    if (socket_ < 0) socket_ = Connect();
     std::vector<std::uint8_t> message{wire::kOpen};
     wire::PutInt16(message, device);
     std::uint8_t reply[kOpenReply];
@@ -68,8 +107,14 @@ bool TcpBackend::UsbCmdType1(unsigned char* request, int requestLength, unsigned
         Disconnect();
         return false;
     }
+    if (reply[1] == wire::kAnsweredLengthUnknown) {
+        // As a library that leaves the length unset is read locally: the answer is what it
+        // wrote into a cleared buffer, and the length stays as the caller had it.
+        std::fill(answer + length, answer + wire::kMaxFrame, 0);
+        return true;
+    }
     answerLength = length;
-    return reply[1] == 1;
+    return reply[1] == wire::kAnswered;
 }
 
 bool TcpBackend::Measure(bool a, bool b, bool c, short d, int e, int f, int*) {

@@ -1,13 +1,18 @@
 #include "protocol/usb_dll.h"
 
 #include <cstdlib>
+#include <iostream>
 
+#include "protocol/booth_selection.h"
 #include "usbdll/backend.h"
 
 namespace {
 
 UsbDriver& Current() {
-    static const auto backend = MakeBackend(std::getenv("ORB_BOOTH"), std::getenv("ORB_BOOTH_SCENARIO"));
+    static const auto backend = [] {
+        const BoothChoice choice = ChosenBooth(&std::cerr);
+        return MakeBackend(choice.booth.c_str(), std::getenv("ORB_BOOTH_SCENARIO"), choice.tokenFile.c_str());
+    }();
     return *backend;
 }
 

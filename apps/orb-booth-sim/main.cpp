@@ -5,12 +5,13 @@
 #include <optional>
 #include <string>
 
+#include "bridge/booth_server.h"
+#include "protocol/booth_selection.h"
 #include "protocol/trace_format.h"
-#include "sim/booth_server.h"
+#include "protocol/wire_protocol.h"
 #include "sim/replay_booth.h"
 #include "sim/scenario.h"
 #include "sim/virtual_booth.h"
-#include "sim/wire_protocol.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
     std::string listen;
     std::string scenarioPath;
     std::string replayPath;
+    std::string tokenFile;
     bool verbose = false;
     app.add_option("--listen", listen, "HOST:PORT to serve on (port 0: any free port)")
         ->required()
@@ -47,7 +49,8 @@ int main(int argc, char** argv) {
     app.add_option("--replay", replayPath, "Answer from a driver trace (ORB_TRACE) instead of the virtual booth")
         ->check(CLI::ExistingFile)
         ->excludes(scenario);
-    app.add_flag("--verbose", verbose, "Log one line per exchange");
+    app.add_option("--token-file", tokenFile, "Every client must prove it knows the token this file holds");
+    app.add_flag("--verbose", verbose, "Log one line per exchange and per connection");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -56,7 +59,12 @@ int main(int argc, char** argv) {
     }
     try {
         const std::unique_ptr<UsbDriver> booth = MakeBooth(scenarioPath, replayPath);
-        BoothServer server(*booth, verbose ? &std::cout : nullptr);
+        ServerOptions options;
+        options.behind = replayPath.empty() ? wire::Behind::VirtualBooth : wire::Behind::ReplayedTrace;
+        if (!tokenFile.empty()) options.token = ReadToken(tokenFile);
+        options.exchanges = verbose ? &std::cout : nullptr;
+        options.connections = verbose ? &std::cout : nullptr;
+        BoothServer server(*booth, options);
         const wire::Endpoint endpoint = *wire::ParseEndpoint(listen);
         const std::uint16_t port = server.Listen(endpoint);
         // The first line tells a script (or a test) where the booth can be reached.

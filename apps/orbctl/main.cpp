@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -93,6 +94,10 @@ int main(int argc, char** argv) {
                    "Program folder (reports, logos, snapshots); default: orbctl's own. Files go to "
                    "$XDG_DATA_HOME/OrbRemote instead when it cannot be written");
     app.add_flag("--yes", context.yes, "Answer the window's questions with Yes instead of No");
+    std::string booth;
+    app.add_option("--booth", booth,
+                   "The booth to reach, as ORB_BOOTH names it: sim, none or tcp:HOST:PORT (default: ORB_BOOTH, "
+                   "else the booth file in $XDG_CONFIG_HOME/OrbRemote, else sim)");
     AddDeviceCommands(app);
     AddReportCommands(app);
     AddPanelCommands(app);
@@ -106,6 +111,8 @@ int main(int argc, char** argv) {
         const int code = app.exit(error);
         return code == 0 ? 0 : kExitUsageOrNoBooth;
     }
+    // The driver library and the clock read the choice when they first need it, which is later.
+    if (!booth.empty()) ::setenv("ORB_BOOTH", booth.c_str(), 1);
     context.edition = edition == "2.1" ? Edition::OrbRemote21 : Edition::OrbRemote;
     context.folder = folder.empty() ? ExecutableFolder() : folder;
     if (context.folder.back() != '/') context.folder += '/';

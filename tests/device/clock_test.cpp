@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
 
 #include "tests/fakes/fake_clock.h"
 
@@ -10,15 +11,14 @@ namespace {
 
 TEST(WaitScale, HonouredOnlyForTheVirtualBoothAndAWholeNumberUpTo1000) {
     const struct {
-        const char* booth;
+        std::string booth;
         const char* scale;
         int divisor;
         bool complains;
     } cases[] = {
         {"sim", nullptr, 1, false},
-        {nullptr, nullptr, 1, false},
+        {"", nullptr, 1, false},
         {"sim", "100", 100, false},
-        {"tcp:127.0.0.1:7411", "7", 7, false},
         {"sim", "1000", 1000, false},
         {"sim", "1", 1, false},
         {"sim", "1001", 1, true},
@@ -27,14 +27,16 @@ TEST(WaitScale, HonouredOnlyForTheVirtualBoothAndAWholeNumberUpTo1000) {
         {"sim", "2.5", 1, true},
         {"sim", "", 1, true},
         {"sim", "99999999999", 1, true},
-        // A real booth, or none named, keeps its waits.
-        {nullptr, "100", 1, true},
+        // A real booth, or none named, keeps its waits; so does a tcp booth that does not
+        // greet as a virtual one (here: no server at all).
+        {"", "100", 1, true},
+        {"tcp:127.0.0.1:1", "7", 1, true},
         {"none", "100", 1, true},
         {"usb", "100", 1, true},
     };
     for (const auto& c : cases) {
         std::ostringstream err;
-        EXPECT_EQ(WaitScale(c.booth, c.scale, err), c.divisor) << (c.booth ? c.booth : "(unset)") << " " << c.scale;
+        EXPECT_EQ(WaitScale(c.booth, c.scale, err), c.divisor) << c.booth << " " << c.scale;
         EXPECT_EQ(err.str().empty(), !c.complains) << err.str();
         if (c.complains) {
             EXPECT_EQ(err.str().find('\n'), err.str().size() - 1) << "one line";

@@ -1,4 +1,4 @@
-#include "device/trace_driver.h"
+#include "protocol/trace_driver.h"
 
 #include <gtest/gtest.h>
 

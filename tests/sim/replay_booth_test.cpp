@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "device/booth_device.h"
-#include "device/trace_driver.h"
+#include "protocol/trace_driver.h"
 #include "protocol/trace_format.h"
 #include "sim/virtual_booth.h"
 #include "tests/fakes/fake_clock.h"

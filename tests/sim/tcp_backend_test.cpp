@@ -2,12 +2,7 @@
 // answers through it, and stopping the server is unplugging the booth.
 #include "usbdll/tcp_backend.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -19,57 +14,25 @@
 #include "device/booth_device.h"
 #include "protocol/key_codes.h"
 #include "protocol/usb_driver.h"
-#include "sim/wire_protocol.h"
+#include "protocol/wire_protocol.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/support/failure_of.h"
-
-extern char** environ;
+#include "tests/support/server_process.h"
 
 namespace {
 
-constexpr int kStartupTimeoutMs = 10'000;
-
 // One orb-booth-sim process; it ends with the object.
-class BoothProcess {
+class BoothProcess : public ServerProcess {
 public:
-    explicit BoothProcess(std::uint16_t port, const std::string& scenario = {}) {
-        int pipe[2];
-        if (::pipe2(pipe, O_CLOEXEC) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipe[1], STDOUT_FILENO);
-        std::string listen = "127.0.0.1:" + std::to_string(port);
-        std::vector<std::string> arguments{ORB_BOOTH_SIM, "--listen", listen};
-        if (!scenario.empty()) arguments.insert(arguments.end(), {"--scenario", scenario});
-        std::vector<char*> argv;
-        for (std::string& argument : arguments) argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, ORB_BOOTH_SIM, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(pipe[1]);
-        // The first line names the port the booth listens on.
-        std::string line;
-        char c = 0;
-        pollfd entry{pipe[0], POLLIN, 0};
-        while (pid_ > 0 && ::poll(&entry, 1, kStartupTimeoutMs) > 0 && ::read(pipe[0], &c, 1) == 1 && c != '\n')
-            line += c;
-        ::close(pipe[0]);
-        const auto colon = line.rfind(':');
-        if (line.starts_with("listening on ") && colon != std::string::npos) port_ = std::stoi(line.substr(colon + 1));
-    }
-    ~BoothProcess() { Stop(); }
-
-    void Stop() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-    std::uint16_t port() const { return static_cast<std::uint16_t>(port_); }
+    explicit BoothProcess(std::uint16_t port, const std::string& scenario = {})
+        : ServerProcess(ORB_BOOTH_SIM, Arguments(port, scenario)) {}
 
 private:
-    pid_t pid_ = -1;
-    int port_ = 0;
+    static std::vector<std::string> Arguments(std::uint16_t port, const std::string& scenario) {
+        std::vector<std::string> arguments{"--listen", "127.0.0.1:" + std::to_string(port)};
+        if (!scenario.empty()) arguments.insert(arguments.end(), {"--scenario", scenario});
+        return arguments;
+    }
 };
 
 struct RemoteBooth {

@@ -13,10 +13,13 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 # The reports show the booth's dates in local time.
 export TZ=Europe/Berlin
 work=$(mktemp -d)
+# Nothing of the user's own booth file.
+export XDG_CONFIG_HOME="$work/config"
 bridges=()
 cleanup() {
     for pid in "${bridges[@]}"; do kill "$pid" 2>/dev/null; done
     wait 2>/dev/null
+    [ "$failures" -eq 0 ] || tail -n +1 "$work"/*.err
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -48,7 +51,7 @@ start_bridge() {
     bridges+=($!)
     port=
     for _ in $(seq 600); do
-        port=$(sed -n 's/^listening on 127.0.0.1:\([0-9]*\)\r\?$/\1/p' "$work/$name.out")
+        port=$(sed -n 's/^listening on 127.0.0.1:\([0-9]*\)\r\?$/\1/p' "$work/$name.out" 2>/dev/null)
         [ -n "$port" ] && return 0
         kill -0 "${bridges[-1]}" 2>/dev/null || break
         sleep 0.1
@@ -56,6 +59,21 @@ start_bridge() {
     echo "orb-bridge.exe ($name) did not start: $(cat "$work/$name.out" "$work/$name.err")"
     exit 1
 }
+
+# ---- a library that is missing, or lacks a function: one line naming it, exit 2 ----
+# expect_refusal LIBRARY LINE: orb-bridge.exe --library LIBRARY stops with exactly LINE.
+expect_refusal() {
+    local out rc
+    out=$(cd "$win" && wine orb-bridge.exe --library "$1" --listen 127.0.0.1:0 2>&1)
+    rc=$?
+    out=${out//$'\r'/}
+    [ "$rc" -eq 2 ] && [ "$out" = "$2" ] || fail "library $1: exit $rc, '$out'"
+}
+expect_refusal 'Z:\nowhere\USB_DLL.dll' \
+    'orb-bridge: cannot load the driver library Z:\nowhere\USB_DLL.dll: not found, or a library it needs is missing'
+# A Windows library of its own, without the driver's functions.
+expect_refusal 'C:\windows\system32\version.dll' \
+    'orb-bridge: C:\windows\system32\version.dll has no Open (?Open@@YAHF@Z)'
 
 started=$(seconds)
 start_bridge plain --listen 127.0.0.1:0
@@ -117,7 +135,8 @@ refused=$(ORB_BOOTH_TOKEN_FILE="$work/wrong" bridge_run id 2>&1)
 rc=$?
 [ "$rc" -eq 2 ] && [ "$refused" = "ORB-LB is not connected" ] || fail "a wrong token: exit $rc, '$refused'"
 sleep 0.5
-grep -qi 'token' "$work/token.err" || fail "the bridge did not log the refusal: $(cat "$work/token.err")"
+grep -qE '^127\.0\.0\.1:[0-9]+ refused: wrong or missing token' "$work/token.err" ||
+    fail "the bridge did not log the refusal: $(cat "$work/token.err")"
 [ ! -s "$work/trace.txt" ] || fail "a wrong token reached the library: $(cat "$work/trace.txt")"
 actual=$(ORB_BOOTH_TOKEN_FILE="$work/token" bridge_run id 2>&1) || fail "the right token: $actual"
 [ "$actual" = "$expected" ] || fail "id with the token: '$actual'"

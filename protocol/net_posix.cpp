@@ -1,5 +1,3 @@
-#include "sim/net.h"
-
 #include <fcntl.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -8,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 #include <vector>
+
+#include "protocol/net.h"
 
 namespace net {
 

@@ -1,9 +1,11 @@
-#include "sim/wire_protocol.h"
+#include "protocol/wire_protocol.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 
-#include "sim/net.h"
+#include "protocol/net.h"
 
 namespace wire {
 namespace {
@@ -101,5 +103,69 @@ std::int32_t GetInt32(const std::uint8_t* bytes) {
 }
 
 std::int16_t GetInt16(const std::uint8_t* bytes) { return static_cast<std::int16_t>(bytes[0] << 8 | bytes[1]); }
+
+std::vector<std::uint8_t> EncodeGreeting(const Greeting& greeting) {
+    std::vector<std::uint8_t> bytes(std::begin(kMagic), std::end(kMagic));
+    bytes.push_back(greeting.version);
+    bytes.push_back(static_cast<std::uint8_t>(greeting.behind));
+    bytes.push_back(greeting.nonce.empty() ? 0 : 1);
+    bytes.insert(bytes.end(), greeting.nonce.begin(), greeting.nonce.end());
+    return bytes;
+}
+
+std::optional<Greeting> ReceiveGreeting(int socket, int timeoutMs) {
+    std::uint8_t head[kGreetingHead];
+    if (!ReceiveAll(socket, head, sizeof head, timeoutMs) || !std::equal(std::begin(kMagic), std::end(kMagic), head))
+        return std::nullopt;
+    Greeting greeting;
+    greeting.version = head[sizeof kMagic];
+    // What follows the version may change with it.
+    if (greeting.version != kVersion) return greeting;
+    const auto behind = static_cast<Behind>(head[sizeof kMagic + 1]);
+    if (behind != Behind::VirtualBooth && behind != Behind::ReplayedTrace && behind != Behind::DriverLibrary)
+        return std::nullopt;
+    greeting.behind = behind;
+    const std::uint8_t tokenRequired = head[sizeof kMagic + 2];
+    if (tokenRequired > 1) return std::nullopt;
+    if (tokenRequired == 1) {
+        greeting.nonce.resize(kNonceSize);
+        if (!ReceiveAll(socket, greeting.nonce.data(), kNonceSize, timeoutMs)) return std::nullopt;
+    }
+    return greeting;
+}
+
+std::optional<Greeting> AskGreeting(const Endpoint& endpoint, int timeoutMs) {
+    const int socket = Connect(endpoint, timeoutMs);
+    if (socket < 0) return std::nullopt;
+    std::optional<Greeting> greeting = ReceiveGreeting(socket, timeoutMs);
+    net::Close(socket);
+    return greeting;
+}
+
+bool IsLoopback(const std::string& host) {
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE;
+    addrinfo* found = nullptr;
+    net::Start();
+    // An empty host is every address.
+    if (host.empty() || ::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0) return false;
+    bool loopback = true;
+    for (addrinfo* address = found; address; address = address->ai_next) {
+        if (address->ai_family == AF_INET) {
+            const auto* in = reinterpret_cast<const sockaddr_in*>(address->ai_addr);
+            loopback = loopback && (ntohl(in->sin_addr.s_addr) >> 24) == 127;
+        } else if (address->ai_family == AF_INET6) {
+            const auto* in6 = reinterpret_cast<const sockaddr_in6*>(address->ai_addr);
+            loopback = loopback && IN6_IS_ADDR_LOOPBACK(&in6->sin6_addr);
+        } else {
+            loopback = false;
+        }
+    }
+    ::freeaddrinfo(found);
+    return loopback;
+}
+
+void CloseSocket(int socket) { net::Close(socket); }
 
 }  // namespace wire

@@ -1,7 +1,7 @@
-#include "sim/net.h"
-
 #include <string>
 #include <vector>
+
+#include "protocol/net.h"
 
 namespace net {
 namespace {

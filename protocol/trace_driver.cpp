@@ -1,21 +1,28 @@
-#include "device/trace_driver.h"
+#include "protocol/trace_driver.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <system_error>
 #include <utility>
 
-#include "device/text_format.h"
-#include "device/usb_command.h"
 #include "protocol/trace_format.h"
+#include "protocol/wire_protocol.h"
 
 namespace {
 
 using SystemTime = std::chrono::system_clock::time_point;
+
+// The trace is the bridge's too: on Windows a file is opened as text, and inherited, unless told.
+#ifdef _WIN32
+constexpr int kTraceFileFlags = O_BINARY | O_NOINHERIT;
+#else
+constexpr int kTraceFileFlags = O_CLOEXEC;
+#endif
 
 // UTC, so traces from sites in other time zones read alike: "2026-03-17T13:30:05.123Z".
 std::string TimeText(SystemTime when) {
@@ -25,7 +32,9 @@ std::string TimeText(SystemTime when) {
     gmtime_r(&seconds, &parts);
     char text[32];
     const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &parts);
-    return std::string(text, length) + Format(".%03dZ", static_cast<int>(sinceEpoch.count() % 1000));
+    char milliseconds[8];
+    std::snprintf(milliseconds, sizeof milliseconds, ".%03dZ", static_cast<int>(sinceEpoch.count() % 1000));
+    return std::string(text, length) + milliseconds;
 }
 
 int Milliseconds(SystemTime start, SystemTime end) {
@@ -42,7 +51,7 @@ std::vector<std::uint8_t> Copy(const unsigned char* bytes, int count) {
 TraceDriver::TraceDriver(UsbDriver& traced, const std::string& path, Now now)
     : traced_(traced),
       now_(std::move(now)),
-      file_(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644)) {
+      file_(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | kTraceFileFlags, 0644)) {
     if (file_ < 0) throw std::system_error(errno, std::generic_category(), path);
 }
 
@@ -71,7 +80,7 @@ bool TraceDriver::UsbCmdType1(unsigned char* request, int requestLength, unsigne
     const SystemTime start = now_();
     const bool ok = traced_.UsbCmdType1(request, requestLength, answer, answerLength, timeout);
     const int duration = Milliseconds(start, now_());
-    const int delivered = ok ? std::min(answerLength, CUsbCommand::kBufferSize) : 0;
+    const int delivered = ok ? std::min(answerLength, wire::kMaxFrame) : 0;
     Append(trace::FormatLine(
         {TimeText(start), duration,
          trace::CommandCall{timeout, Copy(request, requestLength), ok, answerLength, Copy(answer, delivered)}}));

@@ -1,0 +1,64 @@
+#include <CLI/CLI.hpp>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "bridge/booth_server.h"
+#include "bridge/driver_library.h"
+#include "protocol/booth_selection.h"
+#include "protocol/trace_driver.h"
+#include "protocol/wire_protocol.h"
+
+namespace {
+
+constexpr int kExitUsage = 2;
+constexpr const char* kDefaultListen = "127.0.0.1:7411";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"orb-bridge: serves a booth's driver library over TCP to OrbRemote, OrbRemote21 and orbctl"};
+    std::string library = DefaultDriverLibrary();
+    std::string listen = kDefaultListen;
+    std::string tokenFile;
+    std::string tracePath;
+    bool shared = false;
+    bool quiet = false;
+    app.add_option("--library", library, "The driver library to serve (default: the one beside this program)");
+    app.add_option("--listen", listen, "HOST:PORT to serve on (port 0: any free port); off loopback needs a token")
+        ->capture_default_str()
+        ->check(CLI::Validator(
+            [](const std::string& text) { return wire::ParseEndpoint(text) ? std::string() : "expected HOST:PORT"; },
+            "HOST:PORT"));
+    app.add_option("--token-file", tokenFile, "Every client must prove it knows the token this file holds");
+    app.add_option("--trace", tracePath, "Record every call of the library in FILE (orb-booth-sim --replay plays it)");
+    app.add_flag("--shared", shared, "Serve every client, one call at a time, instead of one client at a time");
+    app.add_flag("--quiet", quiet, "No line per connection");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        const int code = app.exit(error);
+        return code == 0 ? 0 : kExitUsage;
+    }
+    try {
+        DriverLibrary driver(library);
+        std::optional<TraceDriver> trace;
+        if (!tracePath.empty()) trace.emplace(driver, tracePath);
+        UsbDriver& served = trace ? static_cast<UsbDriver&>(*trace) : driver;
+        ServerOptions options;
+        options.behind = wire::Behind::DriverLibrary;
+        if (!tokenFile.empty()) options.token = ReadToken(tokenFile);
+        options.shared = shared;
+        options.connections = quiet ? nullptr : &std::cerr;
+        BoothServer server(served, options);
+        const wire::Endpoint endpoint = *wire::ParseEndpoint(listen);
+        const std::uint16_t port = server.Listen(endpoint);
+        // The first line tells a script (or a test) where the booth can be reached.
+        std::cout << "listening on " << endpoint.host << ":" << port << std::endl;
+        server.Serve();
+    } catch (const std::exception& error) {
+        std::cerr << "orb-bridge: " << error.what() << "\n";
+        return kExitUsage;
+    }
+}

@@ -1,0 +1,266 @@
+// orb-bridge in front of a driver library, reached by the driver library's tcp backend: the
+// hold, the token, the greeting, and answers whose length the library did not tell.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "device/booth_device.h"
+#include "device/clock.h"
+#include "protocol/wire_protocol.h"
+#include "tests/fakes/fake_clock.h"
+#include "tests/support/failure_of.h"
+#include "tests/support/server_process.h"
+#include "tests/support/temp_folder.h"
+#include "usbdll/backend.h"
+
+namespace {
+
+std::vector<std::string> BridgeArguments(std::vector<std::string> more,
+                                         const std::string& library = ORB_DRIVER_LIBRARY) {
+    std::vector<std::string> arguments{"--library", library, "--listen", "127.0.0.1:0"};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return arguments;
+}
+
+struct Client {
+    explicit Client(std::uint16_t port, const std::string& tokenFile = "")
+        : driver(MakeBackend(("tcp:127.0.0.1:" + std::to_string(port)).c_str(), nullptr, tokenFile.c_str())),
+          device(*driver, clock, Edition::OrbRemote) {}
+    std::unique_ptr<UsbDriver> driver;
+    FakeClock clock;
+    CBoothDevice device;
+};
+
+std::string Write(const std::string& path, const std::string& text) {
+    std::ofstream(path) << text;
+    return path;
+}
+
+int LineCount(const std::string& path) {
+    std::ifstream in(path);
+    int lines = 0;
+    for (std::string line; std::getline(in, line);) ++lines;
+    return lines;
+}
+
+struct Finished {
+    int status;
+    std::string err;
+};
+
+// Runs a program that is expected to end by itself; its standard error and exit status.
+Finished RunToEnd(const std::string& command) {
+    FILE* pipe = ::popen((command + " 2>&1 >/dev/null").c_str(), "r");
+    std::string err;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) err += buffer;
+    const int status = ::pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, err};
+}
+
+TEST(Bridge, OneClientHoldsTheBoothUntilItCloses) {
+    ServerProcess bridge(ORB_BRIDGE, BridgeArguments({"--quiet"}));
+    ASSERT_NE(bridge.port(), 0);
+    auto first = std::make_unique<Client>(bridge.port());
+    Client second(bridge.port());
+    ASSERT_TRUE(first->device.TryOpen());
+    EXPECT_FALSE(second.device.TryOpen());
+    EXPECT_EQ(FailureOf([&] { second.device.GetFirmwareID(); }), "could not GetFirmwareID \r\nUSB ERROR \r\n");
+    EXPECT_NE(first->device.GetFirmwareID().find("ORB"), std::string::npos);
+
+    first.reset();
+    EXPECT_TRUE(second.device.TryOpen());
+    EXPECT_NE(second.device.GetFirmwareID().find("ORB"), std::string::npos);
+}
+
+TEST(Bridge, SharedServesEveryClientOneCallAtATime) {
+    ServerProcess bridge(ORB_BRIDGE, BridgeArguments({"--quiet", "--shared"}));
+    Client window(bridge.port());
+    Client script(bridge.port());
+    ASSERT_TRUE(window.device.TryOpen());
+    ASSERT_TRUE(script.device.TryOpen());
+    script.device.KeyboardEvent(2);  // setup
+    script.device.KeyboardEvent(7);  // attenuator
+    window.device.KeyboardEvent(1);  // change
+    EXPECT_EQ(script.device.GetFilterAndAttenuator().attenuator, 1);
+}
+
+// The trace records every call that reached the library: a client that fails the token
+// check leaves no line in it.
+TEST(Bridge, OnlyTheRightTokenReachesTheLibrary) {
+    TempFolder folder;
+    const std::string trace = folder.path() + "bridge.trace";
+    const std::string token = Write(folder.path() + "token", "s3cret\n");
+    ServerProcess bridge(ORB_BRIDGE, BridgeArguments({"--quiet", "--token-file", token, "--trace", trace}));
+    ASSERT_NE(bridge.port(), 0);
+    const struct {
+        const char* name;
+        std::string tokenFile;
+        bool opens;
+        const char* complaint;
+    } cases[] = {
+        {"wrong token", Write(folder.path() + "wrong", "s3cret!\n"), false, ""},
+        {"no token", "", false, "asks for a token: set ORB_BOOTH_TOKEN_FILE"},
+        {"unreadable token file", folder.path() + "missing", false, "asks for a token: "},
+        {"the token, without its line end", Write(folder.path() + "bare", "s3cret"), true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = LineCount(trace);
+        testing::internal::CaptureStderr();
+        Client client(bridge.port(), c.tokenFile);
+        EXPECT_EQ(client.device.TryOpen(), c.opens);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(c.complaint), std::string::npos) << err;
+        // Open and the two Measure calls.
+        EXPECT_EQ(LineCount(trace) - before, c.opens ? 3 : 0);
+    }
+}
+
+TEST(Bridge, OffLoopbackOnlyWithAToken) {
+    TempFolder folder;
+    const std::string token = Write(folder.path() + "token", "s3cret\n");
+    const struct {
+        const char* name;
+        std::string program;
+        std::vector<std::string> arguments;
+    } servers[] = {
+        {"orb-bridge", ORB_BRIDGE, {"--library", ORB_DRIVER_LIBRARY}},
+        {"orb-booth-sim", ORB_BOOTH_SIM, {}},
+    };
+    for (const auto& server : servers) {
+        SCOPED_TRACE(server.name);
+        std::string command = server.program + " --listen 0.0.0.0:0";
+        for (const std::string& argument : server.arguments) command += " " + argument;
+        const Finished refused = RunToEnd(command);
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_NE(refused.err.find("will not listen on 0.0.0.0:0 without --token-file"), std::string::npos)
+            << refused.err;
+        EXPECT_EQ(refused.err.find('\n'), refused.err.size() - 1) << "one line";
+
+        std::vector<std::string> guarded = server.arguments;
+        guarded.insert(guarded.end(), {"--listen", "0.0.0.0:0", "--token-file", token});
+        ServerProcess started(server.program, guarded);
+        ASSERT_NE(started.port(), 0);
+        Client client(started.port(), token);
+        EXPECT_TRUE(client.device.TryOpen());
+    }
+}
+
+TEST(Bridge, ALibraryMissingOrLackingAFunctionIsOneLine) {
+    const struct {
+        const char* name;
+        std::string library;
+        std::string says;
+    } cases[] = {
+        {"missing", "/nonexistent/libUSB_DLL.so", "cannot load the driver library: /nonexistent/libUSB_DLL.so"},
+        {"no Measure", ORB_NO_MEASURE_LIBRARY,
+         std::string(ORB_NO_MEASURE_LIBRARY) + " has no Measure (_Z7MeasurebbbsiiPi)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Finished run = RunToEnd(std::string(ORB_BRIDGE) + " --library " + c.library);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line";
+    }
+}
+
+// What the library wrote reaches the caller; where it told no plausible length, the answer
+// runs to its last nonzero byte, the rest of the caller's buffer is cleared, and the
+// caller's length stays as it was, as such a library is read in-process.
+TEST(Bridge, AnswersOfAnUntoldLength) {
+    ServerProcess bridge(ORB_BRIDGE, BridgeArguments({"--quiet"}, ORB_ODD_LENGTH_LIBRARY));
+    ASSERT_NE(bridge.port(), 0);
+    const struct {
+        const char* name;
+        std::uint8_t how;
+        int answerLength;
+    } cases[] = {
+        {"left unset", 0, 12345},
+        {"shorter than echo and status", 1, 12345},
+        {"beyond the buffer", 2, 12345},
+        {"told, with zeros at the end", 3, 10},
+    };
+    const std::vector<std::uint8_t> written{0x77, 0x01, 0x33, 0x01, 'A', 0, 'B'};
+    Client client(bridge.port());
+    ASSERT_TRUE(client.device.TryOpen());
+    std::vector<std::uint8_t> answer(wire::kMaxFrame);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::fill(answer.begin(), answer.end(), 0xEE);
+        std::uint8_t request[] = {0x77, 0x01, c.how};
+        int answerLength = 12345;
+        ASSERT_TRUE(client.driver->UsbCmdType1(request, sizeof request, answer.data(), answerLength, 1000));
+        EXPECT_EQ(answerLength, c.answerLength);
+        EXPECT_EQ(std::vector<std::uint8_t>(answer.begin(), answer.begin() + 7), written);
+        const auto rest = static_cast<std::ptrdiff_t>(c.how == 3 ? 10 : wire::kMaxFrame);
+        EXPECT_EQ(std::count(answer.begin() + 7, answer.begin() + rest, 0), rest - 7);
+    }
+}
+
+// A server of another protocol version: the client says so once and sees no booth.
+TEST(Bridge, AClientMeetingAnotherVersionSaysSo) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    std::thread server([listener] {
+        for (int connection = 0; connection < 2; ++connection) {
+            const int socket = ::accept(listener, nullptr, nullptr);
+            wire::SendAll(socket, {'#', 'O', 'R', 'B', 9, 'V', 0});
+            ::close(socket);
+        }
+    });
+    testing::internal::CaptureStderr();
+    {
+        Client client(ntohs(address.sin_port));
+        EXPECT_EQ(client.driver->Open(0), 0);
+        EXPECT_EQ(client.driver->Open(0), 0);
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    server.join();
+    ::close(listener);
+    EXPECT_EQ(err, "tcp:127.0.0.1:" + std::to_string(ntohs(address.sin_port)) +
+                       " speaks protocol version 9, this program 2; no booth attached\n");
+}
+
+// The waits of a real lamp stay real: only a server that greets as a model shortens them.
+TEST(Bridge, WaitsShortenOnlyWhenTheGreetingSaysAModel) {
+    TempFolder folder;
+    const std::string trace = Write(folder.path() + "empty.trace", "# nothing recorded\n");
+    ServerProcess sim(ORB_BOOTH_SIM, {"--listen", "127.0.0.1:0"});
+    ServerProcess replay(ORB_BOOTH_SIM, {"--listen", "127.0.0.1:0", "--replay", trace});
+    ServerProcess bridge(ORB_BRIDGE, BridgeArguments({"--quiet"}));
+    const struct {
+        const char* name;
+        std::uint16_t port;
+        int divisor;
+    } cases[] = {
+        {"virtual booth", sim.port(), 10},
+        {"replayed trace", replay.port(), 10},
+        {"driver library", bridge.port(), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ostringstream err;
+        EXPECT_EQ(WaitScale("tcp:127.0.0.1:" + std::to_string(c.port), "10", err), c.divisor);
+        EXPECT_EQ(err.str().empty(), c.divisor != 1) << err.str();
+    }
+}
+
+}  // namespace

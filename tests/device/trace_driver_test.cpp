@@ -61,7 +61,7 @@ TEST(TraceDriver, AppendsOneLinePerCallWithItsArgumentsAndResults) {
               "2026-03-17T13:30:05.128Z 2 measure 1 0 0 0 50 10 -> 1\n"
               "2026-03-17T13:30:05.132Z 2 cmd 1000 7701 -> 1 8 770133014f524200\n"
               "2026-03-17T13:30:05.136Z 2 cmd 1000 772103 -> 1 4 7721332f\n"
-              "2026-03-17T13:30:05.140Z 2 cmd 1000 780f8001 -> 0 0 -\n"
+              "2026-03-17T13:30:05.140Z 2 cmd 1000 780f8001 -> 0 -2147483648 -\n"
               // The driver reported one byte fewer than it wrote: only what it reported counts.
               "2026-03-17T13:30:05.144Z 2 cmd 1000 7811 -> 1 5 7811330100\n");
 }

@@ -15,9 +15,6 @@
 
 namespace {
 
-constexpr int kExitFailure = 1;
-constexpr int kExitUsageOrNoBooth = 2;
-
 OrbctlContext context;
 OrbctlAction pendingAction;
 bool pendingOpens = true;
@@ -36,13 +33,13 @@ int RunPending() {
     if (!device.TryOpen()) {
         std::cerr << (context.edition == Edition::OrbRemote ? "ORB-LB is not connected" : "ORB4 is not connected")
                   << "\n";
-        return kExitUsageOrNoBooth;
+        return kExitUsage;
     }
     try {
         return pendingAction(context);
     } catch (const DeviceError& error) {
         std::cerr << TerminalText(error.text()) << "\n";
-        return kExitFailure;
+        return kExitStopShown;
     }
 }
 
@@ -104,7 +101,7 @@ int main(int argc, char** argv) {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
         const int code = app.exit(error);
-        return code == 0 ? 0 : kExitUsageOrNoBooth;
+        return code == 0 ? kExitOk : kExitUsage;
     }
     context.edition = edition == "2.1" ? Edition::OrbRemote21 : Edition::OrbRemote;
     context.folder = folder.empty() ? ExecutableFolder() : folder;

@@ -137,6 +137,7 @@ LampMeasurements MeasureLamps(CBoothDevice& device, Clock& clock, LampTestProgre
             measured.tungsten[t] = {values.brightnessFront, values.relativeFront, values.power};
         }
         switchLamp(kLampStateAfterTest);
+        lampSwitched = false;  // the lamps are off already
         measured.powerModuleId = device.PM_GetFirmwareID();
         measured.powerModuleSerial = device.PM_GetCalibData().serialNumber;
     } catch (const DeviceError&) {

@@ -17,11 +17,10 @@ namespace {
 constexpr int kMaxTextLength = 255;
 constexpr int kOpenRetryDelayMs = 500;
 constexpr int kMeasureValues = 5000;
-constexpr int kAnswerHeaderSize = 4;
 // What answerLength holds when the driver has not touched it.
 constexpr int kLengthNotSet = std::numeric_limits<int>::min();
 
-bool IsAnswerLength(int length) { return length >= kAnswerHeaderSize && length <= CUsbCommand::kBufferSize; }
+bool IsAnswerLength(int length) { return length >= booth::kAnswerHeaderSize && length <= CUsbCommand::kBufferSize; }
 
 // Zeroed: an answer of unknown length is read over zeros, not over whatever memory held. Fresh
 // pages are zero already, so calloc does not touch them as a fill would.

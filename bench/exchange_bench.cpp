@@ -73,6 +73,24 @@ void BM_ExchangeInProcess(benchmark::State& state) {
 }
 BENCHMARK(BM_ExchangeInProcess);
 
+// A driver library that keeps no answer length: the program clears the answer buffer before
+// each of its exchanges, since it cannot tell how far the driver wrote.
+class LengthlessBooth : public VirtualBooth {
+public:
+    bool UsbCmdType1(unsigned char* request, int requestLength, unsigned char* answer, int& answerLength,
+                     int timeout) override {
+        const bool answered = VirtualBooth::UsbCmdType1(request, requestLength, answer, answerLength, timeout);
+        answerLength = 0;
+        return answered;
+    }
+};
+
+void BM_ExchangeInProcessWithoutLengths(benchmark::State& state) {
+    LengthlessBooth booth;
+    ExchangeIdentification(state, booth);
+}
+BENCHMARK(BM_ExchangeInProcessWithoutLengths);
+
 void BM_ExchangeTcp(benchmark::State& state) {
     if (const auto driver = ServedBooth(state, "ORB_BENCH_BOOTH")) ExchangeIdentification(state, *driver);
 }

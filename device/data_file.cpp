@@ -62,6 +62,16 @@ void CDataFile::OpenAppend(const std::string& fileName, bool keepContents) {
     OpenForWriting(keepContents ? "r+b" : "wb");
 }
 
+void CDataFile::CheckWritable(const std::string& fileName) {
+    name_ = fileName;
+    std::error_code ignored;
+    const bool existed = std::filesystem::exists(fileName, ignored);
+    // "x": the probe never takes over a file that appeared meanwhile.
+    OpenForWriting(existed ? "r+b" : "wbx");
+    CloseFile();
+    if (!existed) std::filesystem::remove(fileName, ignored);
+}
+
 void CDataFile::OpenForWriting(const char* mode) {
     CloseFile();
     file_ = std::fopen(name_.c_str(), mode);

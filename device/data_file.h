@@ -24,6 +24,9 @@ public:
     void OpenText(const std::string& fileName);
     void WriteLine(const std::string& text, bool addLineEnd);
     void OpenAppend(const std::string& fileName, bool keepContents);
+    // Fails as OpenText(fileName) would, but leaves the file system as it was: an existing file
+    // keeps its contents, a missing one is not left behind.
+    void CheckWritable(const std::string& fileName);
 
     const std::string& name() const { return name_; }
 

@@ -12,10 +12,21 @@ namespace {
 // Relative values are not valid in the XDG variables and are ignored, as other programs do.
 bool IsAbsolute(const char* path) { return path && path[0] == '/'; }
 
+// Programs installed under /usr or /opt keep no user's files beside them, even when the user
+// may write there (root may).
+bool IsInstalled(const std::string& programFolder) {
+    const std::filesystem::path folder = std::filesystem::absolute(programFolder).lexically_normal();
+    auto part = folder.begin();
+    if (part == folder.end() || ++part == folder.end()) return false;
+    return *part == "usr" || *part == "opt";
+}
+
 }  // namespace
 
 std::string DataFolder(const std::string& programFolder) {
-    if (access(programFolder.c_str(), W_OK) == 0 || errno == ENOENT) return programFolder;
+    if (!IsInstalled(programFolder) && (access(programFolder.c_str(), W_OK) == 0 || errno == ENOENT)) {
+        return programFolder;
+    }
     std::filesystem::path dataHome;
     if (const char* xdgDataHome = std::getenv("XDG_DATA_HOME"); IsAbsolute(xdgDataHome)) {
         dataHome = xdgDataHome;

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
+#include <iostream>
+#include <limits>
+#include <new>
 #include <vector>
 
 #include "device/device_error.h"
@@ -13,6 +17,18 @@ namespace {
 constexpr int kMaxTextLength = 255;
 constexpr int kOpenRetryDelayMs = 500;
 constexpr int kMeasureValues = 5000;
+// What answerLength holds when the driver has not touched it.
+constexpr int kLengthNotSet = std::numeric_limits<int>::min();
+
+bool IsAnswerLength(int length) { return length >= booth::kAnswerHeaderSize && length <= CUsbCommand::kBufferSize; }
+
+// Zeroed: an answer of unknown length is read over zeros, not over whatever memory held. Fresh
+// pages are zero already, so calloc does not touch them as a fill would.
+std::uint8_t* ZeroedBytes(std::size_t count) {
+    void* bytes = std::calloc(count, 1);
+    if (!bytes) throw std::bad_alloc();
+    return static_cast<std::uint8_t*>(bytes);
+}
 
 int OpenTries(Edition edition) { return edition == Edition::OrbRemote21 ? 20 : 30; }
 
@@ -53,10 +69,11 @@ CUsbCommand::CUsbCommand(UsbDriver& driver, Clock& clock, Edition edition)
     : driver_(driver),
       clock_(clock),
       edition_(edition),
-      // Left unfilled: a request is built before it is sent, and an answer is read only as far
-      // as the driver wrote it (Need), so zeroing 4 MB would only cost every program's start.
-      answerBuffer(std::make_unique_for_overwrite<std::uint8_t[]>(kBufferSize)),
+      answerBuffer(ZeroedBytes(kBufferSize)),
+      // Left unfilled: a request is built before it is sent.
       requestBuffer(std::make_unique_for_overwrite<std::uint8_t[]>(kBufferSize)) {}
+
+void CUsbCommand::FreeBytes::operator()(std::uint8_t* bytes) const { std::free(bytes); }
 
 void CUsbCommand::StartRequest(std::uint16_t code) {
     requestLength_ = 0;
@@ -127,14 +144,34 @@ void CUsbCommand::GetBlock(std::uint8_t* destination, int count) {
     std::copy_n(answerBuffer.get() + readPosition, count, destination);
 }
 
+int CUsbCommand::AnswerLengthFrom(int reported) {
+    if (IsAnswerLength(reported)) {
+        dirtyLength_ = reported;
+        return reported;
+    }
+    // Where such a driver stopped writing is unknown, so the whole buffer is to be cleared.
+    dirtyLength_ = kBufferSize;
+    if (!lengthsMissing_) {
+        lengthsMissing_ = true;
+        std::cerr << "the USB driver reports no answer lengths; answers are read without checking their length\n";
+    }
+    return kBufferSize;
+}
+
 void CUsbCommand::Exchange(int timeout) {
     readPosition = 0;
-    answerLength = 0;
+    // A driver that reports true lengths wrote only that far; clearing it is a few bytes.
+    std::fill_n(answerBuffer.get(), dirtyLength_, std::uint8_t{0});
+    dirtyLength_ = 0;
+    answerLength = kLengthNotSet;
     const std::uint16_t code = static_cast<std::uint16_t>(requestBuffer[0] << 8 | requestBuffer[1]);
     if (!driver_.UsbCmdType1(requestBuffer.get(), requestLength_, answerBuffer.get(), answerLength, timeout)) {
+        // Even a failed call may have written into the buffer.
+        dirtyLength_ = IsAnswerLength(answerLength) ? answerLength : kBufferSize;
+        answerLength = 0;
         throw DeviceError("USB ERROR \r\n");
     }
-    answerLength = std::clamp(answerLength, 0, kBufferSize);
+    answerLength = AnswerLengthFrom(answerLength);
     const std::uint16_t echo = GetWord();
     const std::uint16_t status = GetWord();
     if (echo != code) throw DeviceError("wrong cmdCode");

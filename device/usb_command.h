@@ -32,7 +32,8 @@ public:
     void PutBytes(const std::uint8_t* bytes, int count);
 
     // Answer readers: each takes the payload from readPosition on. A fixed-size read past the
-    // end of the driver's answer fails with "answer too short \r\n".
+    // end of the driver's answer fails with "answer too short \r\n"; past a zeroed buffer's end
+    // when the driver reported no usable length.
     std::uint8_t GetByte();
     std::uint16_t GetWord();
     std::uint32_t GetLong();
@@ -53,6 +54,9 @@ public:
 
 private:
     void Need(int count) const;
+    // The driver's reported length, or the whole buffer when it reported none that fits an
+    // answer: a library that leaves answerLength alone or reports 0 still delivers answers.
+    int AnswerLengthFrom(int reported);
 
     UsbDriver& driver_;
     Clock& clock_;
@@ -61,7 +65,14 @@ private:
     int readPosition = 0;
     int requestLength_ = 0;
     int answerLength = 0;
-    std::unique_ptr<std::uint8_t[]> answerBuffer;
+    // How far earlier answers may have left bytes behind; cleared before an exchange whose
+    // length may turn out unknown, so such an answer reads zeros, never an older answer.
+    int dirtyLength_ = 0;
+    bool lengthsMissing_ = false;  // said once on stderr
+    struct FreeBytes {
+        void operator()(std::uint8_t* bytes) const;
+    };
+    std::unique_ptr<std::uint8_t[], FreeBytes> answerBuffer;
     std::unique_ptr<std::uint8_t[]> requestBuffer;
 };
 

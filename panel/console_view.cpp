@@ -37,7 +37,6 @@ MessageAnswer ConsoleView::ShowMessage(const std::string& text, const std::strin
                                        MessageButtons buttons) {
     stopShown_ = stopShown_ || icon == MessageIcon::Stop;
     if (caption == "ORB4" && icon == MessageIcon::Stop) {
-        errorShown_ = true;
         err_ << TerminalText(text) << "\n";
     } else {
         out_ << caption << ": " << TerminalText(text) << "\n";

@@ -21,8 +21,6 @@ public:
     void OpenViewer() { openViewer_ = true; }
     // The next file dialogs return these paths, one each, then empty (cancelled).
     void QueueFiles(const std::deque<std::string>& paths) { files_ = paths; }
-    // An error box ("ORB4", stop icon) has been shown.
-    bool errorShown() const { return errorShown_; }
     // A message box with the stop icon has been shown: an error, or a check that failed.
     bool stopShown() const { return stopShown_; }
 
@@ -59,7 +57,6 @@ private:
     std::ostream& err_;
     bool answerYes_ = false;
     bool openViewer_ = false;
-    bool errorShown_ = false;
     bool stopShown_ = false;
     std::deque<std::string> files_;
 };

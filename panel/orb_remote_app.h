@@ -7,6 +7,7 @@
 #include "device/edition.h"
 #include "panel/orb_remote_dlg.h"
 #include "panel/panel_events.h"
+#include "panel/report_writers.h"
 #include "panel/window_layout.h"
 #include "protocol/usb_driver.h"
 
@@ -14,8 +15,8 @@
 // is kept after that.
 class COrbRemoteApp {
 public:
-    COrbRemoteApp(UsbDriver& driver, Clock& clock, Edition edition, const WindowLayout& layout,
-                  std::string programPath);
+    COrbRemoteApp(UsbDriver& driver, Clock& clock, Edition edition, const WindowLayout& layout, std::string programPath,
+                  ReportWriters reportWriters);
 
     // Creates the main window on the screen's window and returns when it has been closed.
     void Run(PanelWindow& window);
@@ -26,5 +27,6 @@ private:
     Edition edition_;
     const WindowLayout& layout_;
     std::string programPath_;
+    ReportWriters reportWriters_;
     std::unique_ptr<COrbRemoteDlg> mainWindow_;
 };

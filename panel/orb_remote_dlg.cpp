@@ -1,6 +1,7 @@
 #include "panel/orb_remote_dlg.h"
 
 #include <filesystem>
+#include <utility>
 
 #include "device/data_folder.h"
 #include "device/device_error.h"
@@ -13,9 +14,6 @@
 #include "panel/snapshot.h"
 #include "protocol/booth_protocol.h"
 #include "protocol/key_codes.h"
-#include "reports/conformance_report.h"
-#include "reports/system_report_pdf.h"
-#include "reports/system_report_xml.h"
 #include "settings/settings_clone.h"
 #include "v21/short_report.h"
 
@@ -88,13 +86,14 @@ std::string BaseNameOf(const std::string& programPath) { return std::filesystem:
 }  // namespace
 
 COrbRemoteDlg::COrbRemoteDlg(UsbDriver& driver, Clock& clock, Edition edition, PanelView& view,
-                             const WindowLayout& layout, const std::string& programPath)
+                             const WindowLayout& layout, const std::string& programPath, ReportWriters reportWriters)
     : device_(driver, clock, edition),
       firmwareDownload_(FirmwareLogFile(edition, FolderOf(programPath))),
       clock_(clock),
       view_(view),
       layout_(layout),
-      programPath_(programPath) {}
+      programPath_(programPath),
+      reportWriters_(std::move(reportWriters)) {}
 
 void COrbRemoteDlg::OnCreate() {
     view_.StartTimer(kFirstPollMs);
@@ -303,19 +302,19 @@ void COrbRemoteDlg::ShowStoredReport(const std::string& announcement, const std:
 
 void COrbRemoteDlg::WriteSystemReportPdf() {
     view_.ShowWaitCursor();
-    ShowStoredReport("results stored in file:\r\n\r\n", SaveSystemReportPdf(device_, programFolder));
+    ShowStoredReport("results stored in file:\r\n\r\n", reportWriters_.systemReportPdf(device_, programFolder));
 }
 
 void COrbRemoteDlg::WriteSystemReportXml() {
     view_.ShowWaitCursor();
     // Meant for other programs: announced, not opened, also in the firmware test mode.
-    ShowResult("results stored in file:\r\n\r\n" + SaveSystemReportXml(device_, programFolder));
+    ShowResult("results stored in file:\r\n\r\n" + reportWriters_.systemReportXml(device_, programFolder));
 }
 
 void COrbRemoteDlg::WriteConformanceReport() {
     view_.ShowWaitCursor();
     ShowStoredReport("conformance report stored in file:\r\n\r\n",
-                     SaveConformanceReport(device_, clock_, programFolder));
+                     reportWriters_.conformanceReport(device_, clock_, programFolder));
 }
 
 // ---- Settings clone ----
@@ -333,8 +332,7 @@ void COrbRemoteDlg::CopySettingsToBooth() {
     // A wrong file is refused before the booth is asked anything, and the booth's present
     // settings are kept first, so that a mistaken or half-failed restore can be undone.
     const SettingsImage restored = LoadSettingsFile(file, device_.edition());
-    const SettingsBackup undo = BackUpSettings(device_, clock_, programFolder);
-    if (view_.ShowMessage(RestoreSummary(undo.image, restored, undo.path) +
+    if (view_.ShowMessage(BackUpBeforeRestore(device_, clock_, programFolder, restored) +
                               "\r\nthis will overwrite the system settings\r\nCONTINUE ?",
                           "ORB-LB", MessageIcon::Information, MessageButtons::YesNo) != MessageAnswer::Yes) {
         BeepRefusal();

@@ -12,6 +12,7 @@
 #include "firmware/firmware_download.h"
 #include "panel/panel_events.h"
 #include "panel/panel_view.h"
+#include "panel/report_writers.h"
 #include "panel/window_layout.h"
 #include "protocol/usb_driver.h"
 #include "v21/lamp_test.h"
@@ -24,9 +25,10 @@ public:
     static constexpr int kPollPeriodMs = 200;
     static constexpr int kReportBufferSize = 10'000;
 
-    // programPath: the running program file; its folder becomes programFolder.
+    // programPath: the running program file; its folder becomes programFolder. OrbRemote's
+    // report buttons need reportWriters.
     COrbRemoteDlg(UsbDriver& driver, Clock& clock, Edition edition, PanelView& view, const WindowLayout& layout,
-                  const std::string& programPath);
+                  const std::string& programPath, ReportWriters reportWriters = {});
     COrbRemoteDlg(const COrbRemoteDlg&) = delete;
     COrbRemoteDlg& operator=(const COrbRemoteDlg&) = delete;
 
@@ -126,5 +128,6 @@ private:
     PanelView& view_;
     const WindowLayout& layout_;
     std::string programPath_;
+    ReportWriters reportWriters_;
     int handlersRunning_ = 0;
 };

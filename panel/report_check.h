@@ -5,10 +5,7 @@
 #include <string>
 
 #include "device/edition.h"
-
-constexpr std::size_t kReportBufferSize = 10'000;
-// "signature:", a tab, eight hexadecimal digits, "\r\n".
-constexpr std::size_t kSignatureLineSize = 21;
+#include "v21/report_signature.h"
 
 // Whether the report's last line carries the checksum of the text before it. Works in
 // place like the signer does: bytes 20 to 23 and the four bytes after the text are

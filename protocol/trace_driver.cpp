@@ -10,6 +10,7 @@
 #include <system_error>
 #include <utility>
 
+#include "protocol/booth_protocol.h"
 #include "protocol/trace_format.h"
 #include "protocol/wire_protocol.h"
 
@@ -46,6 +47,17 @@ std::vector<std::uint8_t> Copy(const unsigned char* bytes, int count) {
     return {bytes, bytes + count};
 }
 
+// How many answer bytes a call delivered: as many as the driver reported, within the buffer. A
+// driver that reports no length that fits an answer delivered up to its last nonzero byte,
+// since the program clears the buffer before each call.
+int Delivered(bool ok, const unsigned char* answer, int answerLength) {
+    if (!ok) return 0;
+    if (answerLength >= booth::kAnswerHeaderSize) return std::min(answerLength, wire::kMaxFrame);
+    int end = wire::kMaxFrame;
+    while (end > 0 && answer[end - 1] == 0) --end;
+    return end;
+}
+
 }  // namespace
 
 TraceDriver::TraceDriver(UsbDriver& traced, const std::string& path, Now now)
@@ -80,7 +92,7 @@ bool TraceDriver::UsbCmdType1(unsigned char* request, int requestLength, unsigne
     const SystemTime start = now_();
     const bool ok = traced_.UsbCmdType1(request, requestLength, answer, answerLength, timeout);
     const int duration = Milliseconds(start, now_());
-    const int delivered = ok ? std::min(answerLength, wire::kMaxFrame) : 0;
+    const int delivered = Delivered(ok, answer, answerLength);
     Append(trace::FormatLine(
         {TimeText(start), duration,
          trace::CommandCall{timeout, Copy(request, requestLength), ok, answerLength, Copy(answer, delivered)}}));

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <sstream>
 
+#include "protocol/booth_protocol.h"
+
 namespace trace {
 namespace {
 
@@ -73,8 +75,12 @@ std::optional<CommandCall> ParseCommand(const std::vector<std::string_view>& w) 
     const auto answerLength = Decimal<int>(w[4]);
     auto answer = Bytes(w[5]);
     if (!timeout || !request || !ok || !answerLength || !answer) return std::nullopt;
-    // Fewer bytes than the length only when the driver claimed more than the caller's buffer holds.
-    const std::size_t delivered = *ok && *answerLength > 0 ? static_cast<std::size_t>(*answerLength) : 0;
+    // Fewer bytes than the length only when the driver claimed more than the caller's buffer
+    // holds; a driver that reported no length that fits an answer delivered what was recorded.
+    if (*ok && *answerLength < booth::kAnswerHeaderSize) {
+        return CommandCall{*timeout, std::move(*request), *ok, *answerLength, std::move(*answer)};
+    }
+    const std::size_t delivered = *ok ? static_cast<std::size_t>(*answerLength) : 0;
     if (answer->size() > delivered) return std::nullopt;
     return CommandCall{*timeout, std::move(*request), *ok, *answerLength, std::move(*answer)};
 }

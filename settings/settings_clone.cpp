@@ -17,16 +17,19 @@ std::size_t BlockOffset(int area, int block) {
 }
 
 // An interrupted write (a full disk, a killed program) leaves at most the partial file,
-// never a short settings file under a name a restore would offer.
+// never a short settings file under a name a restore would offer. Failures name the file the
+// user asked for: the partial one is the program's own.
 void WriteCompleteFile(const std::string& path, const SettingsImage& image, Edition edition) {
     const std::string partial = path + ".part";
     std::error_code ignored;
     try {
         CDataFile file(edition);
         file.WriteAll(partial, image.data(), image.size());
-    } catch (const DeviceError&) {
+    } catch (const DeviceError& failure) {
         std::filesystem::remove(partial, ignored);
-        throw;
+        std::string text = failure.text();
+        if (const auto at = text.rfind(partial); at != std::string::npos) text.replace(at, partial.size(), path);
+        throw DeviceError(text);
     }
     std::error_code error;
     std::filesystem::rename(partial, path, error);
@@ -111,4 +114,15 @@ std::string RestoreSummary(const SettingsImage& current, const SettingsImage& re
                            : Format("this changes %d of the %d settings blocks, in ", changedBlocks, kSettingsBlocks) +
                                  AreaList(changedAreas);
     return change + " (current settings saved as " + backupName + ")";
+}
+
+std::string BackUpBeforeRestore(CBoothDevice& device, Clock& clock, const std::string& programFolder,
+                                const SettingsImage& restored) {
+    try {
+        const SettingsBackup undo = BackUpSettings(device, clock, programFolder);
+        return RestoreSummary(undo.image, restored, undo.path);
+    } catch (const DeviceError& failure) {
+        // The booth whose settings cannot be read is the one that most needs the restore.
+        return "the present settings could not be saved:\r\n" + failure.text();
+    }
 }

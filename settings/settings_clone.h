@@ -41,3 +41,10 @@ SettingsImage LoadSettingsFile(const std::string& path, Edition edition);
 // One line for the restore's question: how many blocks the restore changes and in which
 // areas, or that the booth holds them already; and the backup that can undo it.
 std::string RestoreSummary(const SettingsImage& current, const SettingsImage& restored, const std::string& backupPath);
+
+// Saves the booth's present settings so that the restore can be undone, and returns the line
+// the restore's question shows above it: the RestoreSummary, or, when the booth's settings
+// could not be read or the backup not be written, that they were not saved and why. A failed
+// backup leaves no file and does not end the restore.
+std::string BackUpBeforeRestore(CBoothDevice& device, Clock& clock, const std::string& programFolder,
+                                const SettingsImage& restored);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "device/data_file.h"
+#include "device/device_error.h"
 #include "device/text_format.h"
 #include "protocol/booth_protocol.h"
 #include "reports/booth_vocabulary.h"
@@ -22,6 +23,7 @@ constexpr LampState kFlLampStates[kFlLamps] = {
 constexpr LampState kTungstenLampStates[kTungstenLamps] = {
     {"DL", booth::kSwitchDl}, {"IncA", booth::kSwitchIncA}, {"HZ", booth::kSwitchHz}};
 constexpr std::uint16_t kLampStateAfterTest = booth::kSwitchOff;
+constexpr char kLampReportPrefix[] = "ORB-LB lamp report ";
 
 // Both dimmer channels get every voltage, the second one first.
 constexpr int kDimmerChannels[] = {2, 1};
@@ -106,31 +108,49 @@ bool MinimumBrightnessPasses(const FlSample& lowestStep) {
 LampMeasurements MeasureLamps(CBoothDevice& device, Clock& clock, LampTestProgress& progress) {
     LampMeasurements measured;
     TestSchedule schedule(clock, progress);
-    for (int k = 0; k < kFlLamps; ++k) {
-        const LampState& lamp = kFlLampStates[k];
-        schedule.Begin(lamp.name, -1, DimVoltSteps[0]);
-        device.SetLampState(lamp.code);
-        schedule.Wait(kSwitchOnMs);
-        SetDimmers(device, DimVoltSteps[0]);
-        schedule.Wait(kFlSettleMs);
-        for (int s = 0; s < kDimSteps; ++s) {
-            schedule.Begin(lamp.name, s, DimVoltSteps[s]);
-            SetDimmers(device, DimVoltSteps[s]);
-            schedule.Wait(kStepSettleMs);
-            measured.fl[k][s] = FlSampleOf(device.GetSensorValues());
+    bool lampSwitched = false;
+    const auto switchLamp = [&](std::uint16_t code) {
+        lampSwitched = true;
+        device.SetLampState(code);
+    };
+    try {
+        for (int k = 0; k < kFlLamps; ++k) {
+            const LampState& lamp = kFlLampStates[k];
+            schedule.Begin(lamp.name, -1, DimVoltSteps[0]);
+            switchLamp(lamp.code);
+            schedule.Wait(kSwitchOnMs);
+            SetDimmers(device, DimVoltSteps[0]);
+            schedule.Wait(kFlSettleMs);
+            for (int s = 0; s < kDimSteps; ++s) {
+                schedule.Begin(lamp.name, s, DimVoltSteps[s]);
+                SetDimmers(device, DimVoltSteps[s]);
+                schedule.Wait(kStepSettleMs);
+                measured.fl[k][s] = FlSampleOf(device.GetSensorValues());
+            }
         }
+        for (int t = 0; t < kTungstenLamps; ++t) {
+            const LampState& lamp = kTungstenLampStates[t];
+            schedule.Begin(lamp.name, -1, 0);
+            switchLamp(lamp.code);
+            schedule.Wait(kTungstenSettleMs);
+            const SensorValues values = device.GetSensorValues();
+            measured.tungsten[t] = {values.brightnessFront, values.relativeFront, values.power};
+        }
+        switchLamp(kLampStateAfterTest);
+        lampSwitched = false;  // the lamps are off already
+        measured.powerModuleId = device.PM_GetFirmwareID();
+        measured.powerModuleSerial = device.PM_GetCalibData().serialNumber;
+    } catch (const DeviceError&) {
+        // No lamp is left burning at its last voltage: the lamps go off as the test itself ends
+        // them, whatever the booth answers, and the user reads the failure that ended the test.
+        if (lampSwitched) {
+            try {
+                device.SetLampState(kLampStateAfterTest);
+            } catch (const DeviceError&) {
+            }
+        }
+        throw;
     }
-    for (int t = 0; t < kTungstenLamps; ++t) {
-        const LampState& lamp = kTungstenLampStates[t];
-        schedule.Begin(lamp.name, -1, 0);
-        device.SetLampState(lamp.code);
-        schedule.Wait(kTungstenSettleMs);
-        const SensorValues values = device.GetSensorValues();
-        measured.tungsten[t] = {values.brightnessFront, values.relativeFront, values.power};
-    }
-    device.SetLampState(kLampStateAfterTest);
-    measured.powerModuleId = device.PM_GetFirmwareID();
-    measured.powerModuleSerial = device.PM_GetCalibData().serialNumber;
     return measured;
 }
 
@@ -199,9 +219,12 @@ void WriteLampReport(const std::string& path, const ReportFacts& facts, const La
 std::string RunLampTest(CBoothDevice& device, Clock& clock, std::span<std::uint8_t> buffer, const std::string& folder,
                         LampTestProgress& progress) {
     ReportFacts facts = GatherReportFacts(device, clock);
+    // The report is written only once nine minutes of measurements are in: a folder that takes
+    // no file fails now, before any lamp is switched on.
+    CDataFile(Edition::OrbRemote21).CheckWritable(TextReportPath(folder, kLampReportPrefix, facts));
     const LampMeasurements measured = MeasureLamps(device, clock, progress);
     facts.reportTime = clock.Now();
-    const std::string path = TextReportPath(folder, "ORB-LB lamp report ", facts);
+    const std::string path = TextReportPath(folder, kLampReportPrefix, facts);
     WriteLampReport(path, facts, measured);
     SignReport(path, buffer);
     return path;

@@ -1,21 +1,30 @@
 #include "v21/report_signature.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "device/data_file.h"
+#include "device/device_error.h"
 #include "device/edition.h"
 #include "device/text_format.h"
 #include "protocol/checksum.h"
-
-namespace {
-
-constexpr std::size_t kChecksumSize = 4;
-
-}  // namespace
 
 void SignReport(const std::string& fileName, std::span<std::uint8_t> buffer) {
     CDataFile file(Edition::OrbRemote21);
     file.OpenRead(fileName);
     std::size_t length = 0;
-    const std::size_t read = file.ReadAll(buffer.data(), length, buffer.size() - kChecksumSize);
+    // The checksum's four bytes fit in the room the signature line takes.
+    const std::size_t limit = buffer.size() - kSignatureLineSize;
+    std::size_t read = 0;
+    try {
+        read = file.ReadAll(buffer.data(), length, limit);
+    } catch (const DeviceError&) {
+        file.CloseFile();
+        // A report its own check would refuse is not left behind as if it could be checked.
+        std::error_code ignored;
+        if (length > limit) std::filesystem::remove(fileName, ignored);
+        throw;
+    }
     file.CloseFile();
 
     std::uint32_t signature = 0;

@@ -43,19 +43,19 @@ std::optional<std::uint16_t> KeyCodeOf(const std::string& name) {
 void AddDeviceCommands(CLI::App& app) {
     AddBoothCommand(app, "id", "Print the booth's firmware identification", nullptr, [](OrbctlContext& context) {
         std::cout << context.device->GetFirmwareID() << "\n";
-        return 0;
+        return kExitOk;
     });
     AddBoothCommand(app, "lcd", "Print the booth's LCD picture", nullptr, [](OrbctlContext& context) {
         auto picture = std::make_unique<LcdPicture>();
         context.device->GetLcdPicture(*picture);
         PrintLcd(*picture);
-        return 0;
+        return kExitOk;
     });
     auto names = std::make_shared<std::vector<std::string>>();
     CLI::App* key = nullptr;
     AddBoothCommand(app, "key", "Send key events in order", &key, [names](OrbctlContext& context) {
         for (const std::string& name : *names) context.device->KeyboardEvent(*KeyCodeOf(name));
-        return 0;
+        return kExitOk;
     });
     key->add_option("NAME", *names, "F1..F5, F1-long..F5-long, up, down, backspace, or a single character")
         ->required()

@@ -16,9 +16,6 @@
 
 namespace {
 
-constexpr int kExitFailure = 1;
-constexpr int kExitUsageOrNoBooth = 2;
-
 OrbctlContext context;
 OrbctlAction pendingAction;
 bool pendingOpens = true;
@@ -37,13 +34,13 @@ int RunPending() {
     if (!device.TryOpen()) {
         std::cerr << (context.edition == Edition::OrbRemote ? "ORB-LB is not connected" : "ORB4 is not connected")
                   << "\n";
-        return kExitUsageOrNoBooth;
+        return kExitUsage;
     }
     try {
         return pendingAction(context);
     } catch (const DeviceError& error) {
         std::cerr << TerminalText(error.text()) << "\n";
-        return kExitFailure;
+        return kExitStopShown;
     }
 }
 
@@ -109,7 +106,7 @@ int main(int argc, char** argv) {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
         const int code = app.exit(error);
-        return code == 0 ? 0 : kExitUsageOrNoBooth;
+        return code == 0 ? kExitOk : kExitUsage;
     }
     // The driver library and the clock read the choice when they first need it, which is later.
     if (!booth.empty()) ::setenv("ORB_BOOTH", booth.c_str(), 1);

@@ -9,6 +9,13 @@
 #include "device/edition.h"
 #include "device/lcd_picture.h"
 
+// orbctl's exit status, for every command: the action ended with an information box or none;
+// a box with the stop icon was shown (an error, or a check that failed); a usage error, or no
+// booth to act on.
+constexpr int kExitOk = 0;
+constexpr int kExitStopShown = 1;
+constexpr int kExitUsage = 2;
+
 // What every orbctl command gets: the options common to all and the one device.
 struct OrbctlContext {
     Edition edition = Edition::OrbRemote;
@@ -37,13 +44,14 @@ void AddOfflineCommand(CLI::App& app, const std::string& name, const std::string
 void AddOpenFlag(CLI::App& command);
 
 // Runs the window on the terminal and presses its controls in order (by caption or ID), the
-// files answering its file dialogs; returns the exit status.
+// files answering its file dialogs; returns the exit status, stopping at the first press that
+// showed a box with the stop icon.
 int PressControls(OrbctlContext& context, const std::vector<std::string>& controls,
                   const std::vector<std::string>& files);
 
 class ConsoleWindow;
 // Runs the window on the terminal and presses one button, after prepare has set the window up;
-// returns 1 when a message box with the stop icon was shown. A button the window would not let
+// returns the exit status as PressControls does. A button the window would not let
 // the user press is refused, unless mayBeDisabled.
 int PressButton(OrbctlContext& context, int controlId, const std::function<void(ConsoleWindow&)>& prepare,
                 bool mayBeDisabled = false);

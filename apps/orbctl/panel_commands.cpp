@@ -12,10 +12,6 @@
 
 namespace {
 
-constexpr int kExitOk = 0;
-constexpr int kExitErrorShown = 1;
-constexpr int kExitUsageOrNoBooth = 2;
-
 bool Pressable(const ControlEntry& entry) {
     return entry.shown && (entry.kind == ControlKind::Button || entry.kind == ControlKind::CheckBox);
 }
@@ -36,7 +32,7 @@ int Status(OrbctlContext& context) {
             std::cout << entry.id << " " << window.view.Caption(entry.id) << "\n";
         }
     }
-    return window.dialog.isConnected ? kExitOk : kExitUsageOrNoBooth;
+    return window.dialog.isConnected ? kExitOk : kExitUsage;
 }
 
 }  // namespace
@@ -49,17 +45,17 @@ int PressControls(OrbctlContext& context, const std::vector<std::string>& contro
         const ControlEntry* found = FindPressable(LayoutOf(context.edition), name);
         if (!found) {
             std::cerr << "no such control in this edition's window: " << name << "\n";
-            return kExitUsageOrNoBooth;
+            return kExitUsage;
         }
         const ControlEntry& entry = *found;
         if (!window.view.IsEnabled(entry.id)) {
             std::cerr << entry.caption << " is disabled: " << window.view.Caption(kControlStatus) << "\n";
-            return kExitUsageOrNoBooth;
+            return kExitUsage;
         }
         // A click ticks or unticks a check box before its handler runs.
         if (entry.kind == ControlKind::CheckBox) window.view.SetChecked(entry.id, !window.view.IsChecked(entry.id));
         window.dialog.OnCommand(entry.id);
-        if (window.view.errorShown()) return kExitErrorShown;
+        if (window.view.stopShown()) return kExitStopShown;
     }
     return kExitOk;
 }
@@ -69,11 +65,11 @@ int PressButton(OrbctlContext& context, int controlId, const std::function<void(
     ConsoleWindow window(context);
     if (!mayBeDisabled && !window.view.IsEnabled(controlId)) {
         std::cerr << window.view.Caption(controlId) << " is disabled: " << window.view.Caption(kControlStatus) << "\n";
-        return kExitUsageOrNoBooth;
+        return kExitUsage;
     }
     prepare(window);
     window.dialog.OnCommand(controlId);
-    return window.view.stopShown() ? kExitErrorShown : kExitOk;
+    return window.view.stopShown() ? kExitStopShown : kExitOk;
 }
 
 void AddPanelCommands(CLI::App& app) {

@@ -198,7 +198,7 @@ int ShowTrace(const OrbctlContext& context, const std::string& path, bool showLc
         lines = trace::ReadTrace(in);
     } catch (const trace::TraceError& error) {
         std::cerr << path << ": " << error.what() << "\n";
-        return 1;
+        return kExitStopShown;
     }
     RecordedAnswer driver;
     CBoothDevice device(driver, RealClock(), context.edition);
@@ -214,7 +214,7 @@ int ShowTrace(const OrbctlContext& context, const std::string& path, bool showLc
             ShowCommand(device, driver, std::get<trace::CommandCall>(line.call), showLcd);
         }
     }
-    return 0;
+    return kExitOk;
 }
 
 }  // namespace

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr int kExitUsage = 2;
-
 // One line as each lamp and each dimmer step begins; the waits between them stay quiet.
 class TerminalLampProgress : public LampTestProgress {
 public:

@@ -121,6 +121,26 @@ TEST_F(DataFolderTest, DataFilesOfAnInstalledProgramLandInTheUsersDataFolder) {
     EXPECT_TRUE(fs::is_directory(xdg.path() + "OrbRemote/PdfReports"));
 }
 
+// Whoever runs an installed program, root included, its folder takes no user's files.
+TEST_F(DataFolderTest, AProgramUnderUsrOrOptNeverKeepsTheFiles) {
+    const char* saved = std::getenv("XDG_DATA_HOME");
+    const std::string previous = saved ? saved : "";
+    setenv("XDG_DATA_HOME", WithoutSeparator(xdg.path()).c_str(), 1);
+    const struct {
+        std::string programFolder;
+        bool installed;
+    } cases[] = {
+        {"/usr/lib/orbremote/", true}, {"/usr/", true},
+        {"/opt/orb/", true},           {"/opt/../" + writable.path().substr(1), false},
+        {"/usrlocal/", false},         {writable.path(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.programFolder);
+        EXPECT_EQ(DataFolder(c.programFolder), c.installed ? xdg.path() + "OrbRemote/" : c.programFolder);
+    }
+    saved ? setenv("XDG_DATA_HOME", previous.c_str(), 1) : unsetenv("XDG_DATA_HOME");
+}
+
 TEST(LogoPathTest, ALogoBesideTheProgramIsTakenFromThere) {
     TempFolder folder;
     std::ofstream(folder.path() + "logo.bmp") << "BM";

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "device/booth_device.h"
+#include "protocol/trace_format.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/fakes/scripted_booth.h"
 #include "tests/support/failure_of.h"
@@ -41,6 +42,7 @@ TEST(TraceDriver, AppendsOneLinePerCallWithItsArgumentsAndResults) {
     scripted.Queue({.payload = {'O', 'R', 'B', 0}});
     scripted.Queue({.payload = {}, .status = 0x332F});
     scripted.Queue({.transportFails = true});
+    scripted.Queue({.payload = {'O', 'K', 0}, .lengthUntouched = true});
     scripted.Queue({.payload = {0x00, 0x00, 0x10, 0x14}, .answerLength = 5});
     TraceDriver traced(scripted, path, SteppingTime());
     FakeClock clock;
@@ -52,6 +54,7 @@ TEST(TraceDriver, AppendsOneLinePerCallWithItsArgumentsAndResults) {
     OperatorRecord op;
     EXPECT_FALSE(device.GetOperator(3, op));
     EXPECT_EQ(FailureOf([&] { device.KeyboardEvent(0x8001); }), "keyboard event command failed \r\nUSB ERROR \r\n");
+    EXPECT_EQ(device.GetFirmwareID(), "OK");
     EXPECT_EQ(FailureOf([&] { device.comBufSize(); }), "could not comBufSize \r\nanswer too short \r\n");
 
     EXPECT_EQ(ReadText(path),
@@ -61,9 +64,13 @@ TEST(TraceDriver, AppendsOneLinePerCallWithItsArgumentsAndResults) {
               "2026-03-17T13:30:05.128Z 2 measure 1 0 0 0 50 10 -> 1\n"
               "2026-03-17T13:30:05.132Z 2 cmd 1000 7701 -> 1 8 770133014f524200\n"
               "2026-03-17T13:30:05.136Z 2 cmd 1000 772103 -> 1 4 7721332f\n"
-              "2026-03-17T13:30:05.140Z 2 cmd 1000 780f8001 -> 0 0 -\n"
+              "2026-03-17T13:30:05.140Z 2 cmd 1000 780f8001 -> 0 -2147483648 -\n"
+              // A driver that reports no length: what it wrote, up to its last nonzero byte.
+              "2026-03-17T13:30:05.144Z 2 cmd 1000 7701 -> 1 -2147483648 770133014f4b\n"
               // The driver reported one byte fewer than it wrote: only what it reported counts.
-              "2026-03-17T13:30:05.144Z 2 cmd 1000 7811 -> 1 5 7811330100\n");
+              "2026-03-17T13:30:05.148Z 2 cmd 1000 7811 -> 1 5 7811330100\n");
+    std::ifstream written(path);
+    EXPECT_EQ(trace::ReadTrace(written).size(), 8u) << "the trace reads back whole";
 }
 
 TEST(TraceDriver, RefusesAFileItCannotOpen) {

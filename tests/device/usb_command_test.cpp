@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -134,11 +135,63 @@ TEST(UsbCommandReaders, ReadingPastTheAnswerFails) {
     }
 }
 
-TEST(UsbCommandReaders, ShortHeaderFailsTheExchange) {
+// A driver that keeps no true answerLength: its answers are read as far as the reader asks,
+// over zeros where an earlier, longer answer lay; only a plausible length is checked.
+TEST(UsbCommandReaders, ALengthThatFitsNoAnswerIsNotChecked) {
+    struct Case {
+        const char* name;
+        ScriptedAnswer reports;  // only how the length is reported
+        bool checked;
+    };
+    const Case cases[] = {
+        {"untouched", {.lengthUntouched = true}, false},
+        {"0", {.answerLength = 0}, false},
+        {"-1", {.answerLength = -1}, false},
+        {"3, inside the header", {.answerLength = 3}, false},
+        {"beyond the buffer", {.answerLength = CUsbCommand::kBufferSize + 1}, false},
+        {"true", {}, true},
+    };
+    for (const auto& c : cases) {
+        for (const bool whole : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (whole ? ", whole answer" : ", short answer"));
+            Link link;
+            link.booth.Queue({.payload = Bytes(8, 0xAA)});  // an earlier, longer answer
+            link.command.StartRequest(0x7701);
+            link.command.Exchange(1000);
+
+            ScriptedAnswer answer = c.reports;
+            answer.payload = whole ? Bytes{0x01, 0x02, 0x03, 0x04} : Bytes{0x01, 0x02};
+            link.booth.Queue(answer);
+            link.command.StartRequest(0x7702);
+            testing::internal::CaptureStderr();
+            link.command.Exchange(1000);
+            std::uint32_t value = 0;
+            const std::string failure = FailureOf([&] { value = link.command.GetLong(); });
+            const std::string notice = testing::internal::GetCapturedStderr();
+
+            if (c.checked && !whole) {
+                EXPECT_EQ(failure, "answer too short \r\n");
+            } else {
+                EXPECT_EQ(failure, "(no failure)");
+                EXPECT_EQ(value, whole ? 0x01020304u : 0x01020000u);
+            }
+            EXPECT_EQ(notice, c.checked ? ""
+                                        : "the USB driver reports no answer lengths; answers are read without "
+                                          "checking their length\n");
+        }
+    }
+}
+
+TEST(UsbCommandReaders, AMissingLengthIsToldOncePerRun) {
     Link link;
-    link.booth.Queue({.answerLength = 3});
-    link.command.StartRequest(0x7701);
-    EXPECT_EQ(FailureOf([&] { link.command.Exchange(1000); }), "answer too short \r\n");
+    testing::internal::CaptureStderr();
+    for (const int length : {0, -1, 0}) {
+        link.booth.Queue({.answerLength = length});
+        link.command.StartRequest(0x7701);
+        link.command.Exchange(1000);
+    }
+    const std::string notice = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(notice.begin(), notice.end(), '\n'), 1) << notice;
 }
 
 TEST(UsbCommandReaders, TextEndsWhereTheAnswerEnds) {

@@ -31,6 +31,7 @@ bool ScriptedBooth::UsbCmdType1(unsigned char* request, int requestLength, unsig
     answer[2] = static_cast<unsigned char>(reply.status >> 8);
     answer[3] = static_cast<unsigned char>(reply.status);
     std::copy(reply.payload.begin(), reply.payload.end(), answer + 4);
+    if (reply.lengthUntouched) return true;
     answerLength = reply.answerLength.value_or(static_cast<int>(4 + reply.payload.size()));
     return true;
 }

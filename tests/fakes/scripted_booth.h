@@ -16,6 +16,7 @@ struct ScriptedAnswer {
     std::optional<std::uint16_t> echo{};  // the request's code when unset
     bool transportFails = false;
     std::optional<int> answerLength{};  // what the driver reports, when not the frame's length
+    bool lengthUntouched = false;       // the driver leaves answerLength as it found it
 };
 
 struct RecordedRequest {

@@ -28,15 +28,17 @@ TEST(ConsoleView, ErrorBoxGoesToStandardErrorAsBareLines) {
     EXPECT_EQ(c.err.str(),
               "GetProfile failed\nwrong result code \nCMD: 0x7720\nUNKNOWN_CMD\ncould read LCD data \nUSB ERROR \n");
     EXPECT_EQ(c.out.str(), "");
-    EXPECT_TRUE(c.view.errorShown());
+    EXPECT_TRUE(c.view.stopShown());
 }
 
-TEST(ConsoleView, OtherBoxesPrintTheirCaptionAndAreNoErrors) {
+TEST(ConsoleView, OtherBoxesPrintTheirCaptionAndOnlyTheStopIconCounts) {
     Console c;
-    c.view.ShowMessage("file is corrupt", "ORB-LB", MessageIcon::Stop, MessageButtons::Ok);
     c.view.ShowMessage("stored in file \r\n/r/a.pdf", "ORB-LB", MessageIcon::Information, MessageButtons::Ok);
-    EXPECT_EQ(c.out.str(), "ORB-LB: file is corrupt\nORB-LB: stored in file \n/r/a.pdf\n");
-    EXPECT_FALSE(c.view.errorShown());
+    EXPECT_FALSE(c.view.stopShown());
+    c.view.ShowMessage("file is corrupt", "ORB-LB", MessageIcon::Stop, MessageButtons::Ok);
+    EXPECT_EQ(c.out.str(), "ORB-LB: stored in file \n/r/a.pdf\nORB-LB: file is corrupt\n");
+    EXPECT_EQ(c.err.str(), "");
+    EXPECT_TRUE(c.view.stopShown());
 }
 
 TEST(ConsoleView, QuestionsAreNoUnlessYesWasGiven) {

@@ -12,6 +12,7 @@
 #include "device/text_format.h"
 #include "panel/control_ids.h"
 #include "panel/orb_remote_dlg.h"
+#include "panel/pdf_report_writers.h"
 #include "panel/window_layout.h"
 #include "sim/scenario.h"
 #include "tests/fakes/fake_clock.h"
@@ -29,6 +30,7 @@ public:
     struct Exchange {
         std::uint16_t code;
         bool failed;
+        bool lampsOff;  // SetLampState 0x0020, as the lamp test ends
     };
 
     explicit RecordingDriver(UsbDriver& booth) : booth_(booth) {}
@@ -39,7 +41,8 @@ public:
         const auto code = static_cast<std::uint16_t>(request[0] << 8 | request[1]);
         const bool failed = !answered || answerLength < 4 || (answer[0] << 8 | answer[1]) != code ||
                             (answer[2] << 8 | answer[3]) != 0x3301;
-        sent.push_back({code, failed});
+        const bool lampsOff = code == 0x77D1 && requestLength == 4 && request[2] == 0x00 && request[3] == 0x20;
+        sent.push_back({code, failed, lampsOff});
         return answered;
     }
     bool Measure(bool a, bool b, bool c, short d, int e, int f, int* values) override {
@@ -123,7 +126,7 @@ struct World {
           recorder(booth),
           view(LayoutOf(edition)),
           window(recorder, clock, edition, view, LayoutOf(edition),
-                 std::filesystem::current_path().string() + "/OrbRemote") {
+                 std::filesystem::current_path().string() + "/OrbRemote", PdfReportWriters()) {
         WriteFile("good.bin", SimPackage());
         WriteFile("settings.dat", std::vector<std::uint8_t>(12'288, 0x5A));
         window.OnCreate();
@@ -183,8 +186,8 @@ const Row kRows[] = {
     {Edition::OrbRemote, "GetProfile", 0x7720, kControlConformanceReport, "GetProfile failed\r\n", Ends::InFirmware},
     {Edition::OrbRemote, "GetOperator", 0x7721, kControlConformanceReport, "GetOperator failed\r\n", Ends::InFirmware},
     {Edition::OrbRemote, "ReadSettings", 0x7726, kControlCopySettingsToPc, "could not ReadSettings", Ends::InFirmware},
-    {Edition::OrbRemote, "ReadSettings", 0x7726, kControlCopySettingsToBooth, "could not ReadSettings",
-     Ends::InFirmware},
+    // The restore's own reads (its undo backup) end nothing: the question follows them, as
+    // CopySettingsToBoothOnVirtualBooth.FailedBackupStillAsksAndRestores shows.
     {Edition::OrbRemote, "WriteSettings", 0x7727, kControlCopySettingsToBooth, "could not WriteSettings",
      Ends::InFirmware},
     {Edition::OrbRemote, "Reboot", 0x7714, kControlCopySettingsToBooth, "reboot failed \r\n",
@@ -310,7 +313,17 @@ TEST(FaultMatrix, EveryCommandFailsWithItsTextSendsNothingMoreAndThePanelRecover
             while (failing < sent.size() && !sent[failing].failed) ++failing;
             ASSERT_LT(failing, sent.size()) << "no exchange failed";
             EXPECT_EQ(sent[failing].code, row.code);
-            EXPECT_EQ(failing + 1, sent.size()) << "sent after the failure: 0x" << std::hex << sent.back().code;
+            // A lamp test that has switched a lamp on switches the lamps off after the failure.
+            bool lampLit = false;
+            for (std::size_t i = start; i <= failing; ++i) {
+                if (sent[i].code == 0x77D1) lampLit = !sent[i].lampsOff || sent[i].failed;
+            }
+            if (lampLit) {
+                ASSERT_LT(failing + 1, sent.size()) << "the lamps were not switched off";
+                EXPECT_TRUE(sent[failing + 1].lampsOff);
+            }
+            EXPECT_EQ(failing + 1 + (lampLit ? 1 : 0), sent.size())
+                << "sent after the failure: 0x" << std::hex << sent.back().code;
 
             for (const std::string& file : FilesBelow(".")) {
                 if (!filesBefore.contains(file)) {

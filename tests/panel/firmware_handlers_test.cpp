@@ -7,6 +7,7 @@
 
 #include "panel/control_ids.h"
 #include "panel/orb_remote_dlg.h"
+#include "panel/pdf_report_writers.h"
 #include "panel/window_layout.h"
 #include "sim/scenario.h"
 #include "tests/fakes/fake_clock.h"
@@ -34,7 +35,8 @@ std::vector<std::uint8_t> Text(const std::string& text) {
 template <class Driver>
 struct Window {
     explicit Window(Driver& driver)
-        : window(driver, clock, Edition::OrbRemote, view, OrbRemoteLayout(), folder.path() + "OrbRemote") {
+        : window(driver, clock, Edition::OrbRemote, view, OrbRemoteLayout(), folder.path() + "OrbRemote",
+                 PdfReportWriters()) {
         setenv("TZ", "UTC", 1);
         tzset();
         window.OnCreate();

@@ -50,7 +50,7 @@ class ConnectionStates : public ::testing::TestWithParam<StateCase> {};
 
 TEST_P(ConnectionStates, StatusTextAndEnabledControls) {
     const StateCase& state = GetParam();
-    PanelFixture f("/opt/orb/OrbRemote", state.edition);
+    PanelFixture f("/nonexistent/orb/OrbRemote", state.edition);
     if (state.firmwareId) {
         f.booth.Answer(kGetFirmwareId, {TextPayload(state.firmwareId)});
     } else {
@@ -161,7 +161,7 @@ TEST(PanelPoll, FailureInsideTheRecoveryIsShownOnce) {
     booth.Answer(kGetLcdData, {std::vector<std::uint8_t>(1920, 0)});
     FakeClock clock;
     FakeView view(OrbRemoteLayout());
-    COrbRemoteDlg window(booth, clock, Edition::OrbRemote, view, OrbRemoteLayout(), "/opt/orb/OrbRemote");
+    COrbRemoteDlg window(booth, clock, Edition::OrbRemote, view, OrbRemoteLayout(), "/nonexistent/orb/OrbRemote");
     window.OnCreate();
     window.OnTimer();
     booth.Answer(kGetFirmwareId, {.transportFails = true});
@@ -227,8 +227,8 @@ TEST(PanelPoll, TimerDuringAHandlersMessageBoxDoesNotPoll) {
 
 TEST(PanelWindow, ProgramFolderAndSettingsFileComeFromTheProgramPath) {
     PanelFixture f;
-    EXPECT_EQ(f.window.programFolder, "/opt/orb/");
-    EXPECT_EQ(f.window.settingsFile, "/opt/orb/OrbRemote.ini");
+    EXPECT_EQ(f.window.programFolder, "/nonexistent/orb/");
+    EXPECT_EQ(f.window.settingsFile, "/nonexistent/orb/OrbRemote.ini");
 }
 
 TEST(PanelWindow, ButtonsWithoutAnActionDoNothing) {
@@ -276,7 +276,7 @@ TEST(PanelApplication, RunsTheMainWindowUntilItCloses) {
         events.OnTimer();
         events.OnTimer();
     };
-    COrbRemoteApp application(booth, clock, Edition::OrbRemote, OrbRemoteLayout(), "/opt/orb/OrbRemote");
+    COrbRemoteApp application(booth, clock, Edition::OrbRemote, OrbRemoteLayout(), "/nonexistent/orb/OrbRemote", {});
     application.Run(window);
     EXPECT_EQ(window.Caption(kControlStatus), "ORB-LB is connected");
     EXPECT_EQ(window.lcdDraws, 1);

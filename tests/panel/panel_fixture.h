@@ -6,6 +6,7 @@
 
 #include "panel/control_ids.h"
 #include "panel/orb_remote_dlg.h"
+#include "panel/pdf_report_writers.h"
 #include "panel/window_layout.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/fakes/fake_view.h"
@@ -40,8 +41,10 @@ inline std::vector<std::uint8_t> TestAnswer(std::uint8_t firstValue) {
 // The main window's logic over a scripted booth that answers like a healthy one, with
 // normal firmware and an all-dark LCD.
 struct PanelFixture {
-    explicit PanelFixture(const std::string& programPath = "/opt/orb/OrbRemote", Edition edition = Edition::OrbRemote)
-        : view(LayoutOf(edition)), window(booth, clock, edition, view, LayoutOf(edition), programPath) {
+    explicit PanelFixture(const std::string& programPath = "/nonexistent/orb/OrbRemote",
+                          Edition edition = Edition::OrbRemote)
+        : view(LayoutOf(edition)),
+          window(booth, clock, edition, view, LayoutOf(edition), programPath, PdfReportWriters()) {
         booth.Answer(kGetFirmwareId, {TextPayload("ORB-LB V4.20  2012-05-15")});
         booth.Answer(kGetLcdData, {std::vector<std::uint8_t>(1920, 0)});
         window.OnCreate();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "settings/settings_clone.h"
+#include "sim/scenario.h"
 #include "tests/fakes/manual_sim_clock.h"
 #include "tests/fakes/sim_driver.h"
 #include "tests/panel/panel_fixture.h"
@@ -225,3 +226,74 @@ TEST(CopySettingsToBoothOnVirtualBooth, HalfFailedRestoreIsUndoneByItsBackup) {
 }
 
 }  // namespace
+
+// The booth that needs the restore may be the one whose settings cannot be read: a failed
+// backup is said above the question, and the restore goes on as the user answers it.
+TEST(CopySettingsToBoothOnVirtualBooth, FailedBackupStillAsksAndRestores) {
+    const char kFailedLine[] = "the present settings could not be saved:\r\n";
+    const struct {
+        const char* name;
+        const char* scenario;
+        bool folderTakesNoFile;
+        std::string failure;  // its text, the backup's path in place of {}
+    } cases[] = {
+        {"status word on a read", R"({ "faults": [{ "command": "ReadSettings", "status": "0x3328", "after": 5 }] })",
+         false, "could not ReadSettingswrong result code \r\nCMD: 0x7726\r\nERROR_CRC32"},
+        {"transport failure", R"({ "faults": [{ "command": "ReadSettings", "transportFailure": true }] })", false,
+         "could not ReadSettingsUSB ERROR \r\n"},
+        {"folder takes no file", "{}", true, "could not open file: \r\n{}"},
+    };
+    for (const auto& c : cases) {
+        for (const MessageAnswer answer : {MessageAnswer::Yes, MessageAnswer::No}) {
+            SCOPED_TRACE(testing::Message() << c.name << (answer == MessageAnswer::Yes ? ", Yes" : ", No"));
+            setenv("TZ", "UTC", 1);
+            tzset();
+            TempFolder folder;
+            ManualSimClock boothClock;
+            SimDriver booth(ParseScenario(c.scenario), boothClock);
+            FailingWrite cable(booth, -1);
+            FakeClock clock;
+            FakeView view{OrbRemoteLayout()};
+            COrbRemoteDlg window(cable, clock, Edition::OrbRemote, view, OrbRemoteLayout(),
+                                 folder.path() + "OrbRemote");
+            window.OnCreate();
+            window.OnTimer();
+            window.OnTimer();
+            const std::string settingsFolder = folder.path() + "SystemSettings";
+            if (c.folderTakesNoFile) WriteFile(settingsFolder, {1});  // a file where the folder belongs
+
+            const std::string restore = folder.path() + "restore.dat";
+            WriteFile(restore, Image(5));
+            view.files.push_back(restore);
+            view.answers.push_back(answer);
+            window.OnCommand(kControlCopySettingsToBooth);
+
+            std::string failure = c.failure;
+            if (const auto at = failure.find("{}"); at != std::string::npos) {
+                failure.replace(at, 2, settingsFolder + "/SysSetting 1234 20231114 221320 .dat");
+            }
+            ASSERT_GE(view.messages.size(), 1u);
+            EXPECT_EQ(view.messages[0].text, kFailedLine + failure + kQuestion);
+            const auto sent = [&](std::uint16_t code) {
+                return std::count(cable.codes.begin(), cable.codes.end(), code);
+            };
+            if (answer == MessageAnswer::Yes) {
+                ASSERT_EQ(view.messages.size(), 2u);
+                EXPECT_EQ(view.messages[1].text, kRebootNotice);
+                EXPECT_EQ(sent(kWriteSettings), kSettingsBlocks);
+                EXPECT_EQ(sent(kReboot), 1);
+            } else {
+                EXPECT_EQ(view.messages.size(), 1u);
+                EXPECT_EQ(sent(kWriteSettings), 0);
+                EXPECT_EQ(sent(kReboot), 0);
+            }
+            // No backup, whole or partial, is left behind.
+            std::error_code ignored;
+            if (std::filesystem::is_directory(settingsFolder, ignored)) {
+                EXPECT_TRUE(std::filesystem::is_empty(settingsFolder));
+            }
+            unsetenv("TZ");
+            tzset();
+        }
+    }
+}

@@ -61,8 +61,8 @@ TEST_F(SnapshotTest, NameCarriesTimeNumberAndTrailingBlank) {
 }
 
 TEST_F(SnapshotTest, FolderDependsOnTheEdition) {
-    EXPECT_EQ(SnapshotFolder(Edition::OrbRemote, "/opt/orb/"), "/opt/orb/snapshots/");
-    EXPECT_EQ(SnapshotFolder(Edition::OrbRemote21, "/opt/orb/"), "");
+    EXPECT_EQ(SnapshotFolder(Edition::OrbRemote, "/nonexistent/orb/"), "/nonexistent/orb/snapshots/");
+    EXPECT_EQ(SnapshotFolder(Edition::OrbRemote21, "/nonexistent/orb/"), "");
 }
 
 TEST_F(SnapshotTest, MissingFolderIsCreatedAndSnapshotsInOneSecondKeepApart) {

@@ -22,7 +22,7 @@ struct RecordedStages : LampTestProgress {
 
 // OrbRemote21's window over a booth whose records make a valid report.
 struct Window21 : PanelFixture {
-    Window21() : PanelFixture("/opt/orb/OrbRemote21", Edition::OrbRemote21) {
+    Window21() : PanelFixture("/nonexistent/orb/OrbRemote21", Edition::OrbRemote21) {
         booth.Answer(0x77EC, {{3}});                              // GetLampIndex
         booth.Answer(0x77E8, {{1, 3, 0x02, 'A', 0, 'B', 0}});     // ReadLampDescriptor
         booth.Answer(0x77EE, {{0x07, 0xD0, 0x4E, 0x20, 1}});      // GetLampEndOfLifeLimits

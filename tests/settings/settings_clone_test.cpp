@@ -72,8 +72,9 @@ TEST_F(SettingsCloneTest, FailedWriteLeavesTheEarlierBackupOfThatNameWhole) {
     // The partial file cannot be made.
     std::filesystem::create_directory(BackupPath() + ".part");
     QueueBackup(SettingsImage(kSettingsImageSize, 0));
+    // The failure names the backup, not the partial file the program writes first.
     EXPECT_EQ(FailureOf([&] { BackUpSettings(device, clock, folder.path()); }),
-              "could not open file: \r\n" + BackupPath() + ".part");
+              "could not open file: \r\n" + BackupPath());
     EXPECT_EQ(ReadText(BackupPath()), AsText(NumberedImage()));
 }
 

@@ -121,7 +121,7 @@ TEST(TraceReading, RefusesADamagedTraceNamingTheLine) {
         {"duration not a number", "2026-03-17T13:30:05.120Z x open 0 -> 1"},
         {"odd hex digits", "2026-03-17T13:30:05.120Z 0 cmd 1000 770 -> 1 0 -"},
         {"not hex", "2026-03-17T13:30:05.120Z 0 cmd 1000 77zz -> 1 0 -"},
-        {"more answer bytes than its length", "2026-03-17T13:30:05.120Z 0 cmd 1000 7701 -> 1 1 7701"},
+        {"more answer bytes than its length", "2026-03-17T13:30:05.120Z 0 cmd 1000 7701 -> 1 4 7701330100"},
         {"answer bytes of a failed call", "2026-03-17T13:30:05.120Z 0 cmd 1000 7701 -> 0 2 7701"},
         {"result not a flag", "2026-03-17T13:30:05.120Z 0 measure 1 0 0 0 50 10 -> 2"},
         {"a field missing", "2026-03-17T13:30:05.120Z 0 measure 1 0 0 0 50 -> 1"},

@@ -54,7 +54,7 @@ TEST(SimScenario, InjectedFaultsGiveTheDeviceLinksTexts) {
              d.GetLampStatistic(2);
          },
          "could not GetLampStatistic\r\nwrong result code \r\nCMD: 0x77d9\r\nERROR_DATA_FLASH"},
-        {"answer cut to one byte", R"({"faults": [{"command": "GetLampTestResults", "shortAnswer": 1}]})",
+        {"answer cut to one payload byte", R"({"faults": [{"command": "GetLampTestResults", "shortAnswer": 5}]})",
          [](CBoothDevice& d) {
              LampTestResults r;
              d.GetLampTestResults(r);

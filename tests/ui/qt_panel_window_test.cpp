@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 #include <cstdlib>
 
 #include "panel/control_ids.h"
@@ -117,6 +119,38 @@ TEST(QtPanelWindow, WaitCursorLastsUntilTheLongActionEnds) {
     QTest::mouseClick(window.control(kControlFirmwareDownload), Qt::LeftButton);
     EXPECT_EQ(action.waitDuringSteps, std::vector<bool>(5, true));
     EXPECT_GT(action.ticks, 0) << "the steps let the poll's ticks in";
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// A question asked in the middle of a long action (the restore's, after the backup) waits for
+// the user under the normal cursor; the wait cursor is back for the work that follows.
+TEST(QtPanelWindow, AMessageBoxIsShownUnderTheNormalCursor) {
+    struct AskingAction : PanelEvents {
+        explicit AskingAction(QtPanelWindow& w) : window(w) {}
+        void OnCreate() override {}
+        void OnTimer() override {}
+        void OnCommand(int) override {
+            window.ShowWaitCursor();
+            QTimer::singleShot(0, [this] {
+                waitWhileAsked = QGuiApplication::overrideCursor() != nullptr;
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                    box->done(QMessageBox::Yes);
+            });
+            answer = window.ShowMessage("CONTINUE ?", "ORB-LB", MessageIcon::Information, MessageButtons::YesNo);
+            waitAfterwards = QGuiApplication::overrideCursor() != nullptr;
+        }
+        QtPanelWindow& window;
+        bool waitWhileAsked = true;
+        bool waitAfterwards = false;
+        MessageAnswer answer = MessageAnswer::No;
+    };
+    QtPanelWindow window(OrbRemoteLayout(), "/nonexistent/");
+    AskingAction action(window);
+    window.Attach(action);
+    QTest::mouseClick(window.control(kControlFirmwareDownload), Qt::LeftButton);
+    EXPECT_EQ(action.answer, MessageAnswer::Yes);
+    EXPECT_FALSE(action.waitWhileAsked);
+    EXPECT_TRUE(action.waitAfterwards);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 

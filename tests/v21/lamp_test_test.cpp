@@ -110,26 +110,73 @@ TEST(LampTest, SwitchesDimsAndWaitsInTheBoothsOrderThenWritesTheSignedReport) {
     EXPECT_GE(progress.waits, 524'000 / 200) << "the window hears of the waits often enough to stay painted";
 }
 
-TEST(LampTest, AFailureWhileMeasuringWritesNoReport) {
-    V21Fixture f;
-    // The third sensor reading fails.
-    int readings = 0;
-    struct FailingThird : V21Booth {
-        int* readings;
-        bool UsbCmdType1(unsigned char* request, int length, unsigned char* answer, int& answerLength,
-                         int timeout) override {
-            const bool answered = V21Booth::UsbCmdType1(request, length, answer, answerLength, timeout);
-            const bool sensor = (request[0] << 8 | request[1]) == kGetSensorValues;
-            return answered && !(sensor && ++*readings == 3);
+// A booth whose n-th exchange of one command fails, with a status word or with the link lost
+// for good; every request, failed or not, is recorded.
+struct FailingBooth : V21Booth {
+    std::uint16_t failingCode = 0;
+    int failingExchange = 0;   // counted from 1
+    std::uint16_t status = 0;  // 0: the link is lost there
+    int seen = 0;
+    bool linkLost = false;
+
+    bool UsbCmdType1(unsigned char* request, int length, unsigned char* answer, int& answerLength,
+                     int timeout) override {
+        const bool answered = V21Booth::UsbCmdType1(request, length, answer, answerLength, timeout);
+        if ((request[0] << 8 | request[1]) == failingCode && ++seen == failingExchange) {
+            if (status == 0) linkLost = true;
+            answer[2] = static_cast<unsigned char>(status >> 8);
+            answer[3] = static_cast<unsigned char>(status);
         }
-    } booth;
-    booth.readings = &readings;
-    CBoothDevice device(booth, f.clock, Edition::OrbRemote21);
+        return answered && !linkLost;
+    }
+};
+
+TEST(LampTest, AFailureMidTestSwitchesTheLampsOffAndWritesNoReport) {
+    const struct {
+        const char* name;
+        std::uint16_t code;
+        int exchange;
+        std::uint16_t status;
+        const char* failure;
+    } cases[] = {
+        {"status word on a dimmer step", V21Booth::kSetDimmerVolt, 7, 0x3305,
+         "could not SetDimmerVolt \r\nwrong result code \r\nCMD: 0x7753\r\nPARAM_OUT_OF_RANGE"},
+        {"link lost at a sensor reading", V21Booth::kGetSensorValues, 3, 0,
+         "could not GetSensorValues\r\nUSB ERROR \r\n"},
+        {"the first lamp refused", V21Booth::kSetLampState, 1, 0x3305,
+         "could not SetLampState\r\nwrong result code \r\nCMD: 0x77d1\r\nPARAM_OUT_OF_RANGE"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        V21Fixture f;
+        FailingBooth booth;
+        booth.failingCode = c.code;
+        booth.failingExchange = c.exchange;
+        booth.status = c.status;
+        CBoothDevice device(booth, f.clock, Edition::OrbRemote21);
+        RecordedProgress progress;
+        EXPECT_EQ(FailureOf([&] { RunLampTest(device, f.clock, f.buffer, f.folder.path(), progress); }), c.failure);
+        EXPECT_EQ(f.FilesInFolder(), 0);
+        // The failing exchange, then the lamps off as the test ends them, and nothing more.
+        const std::vector<RecordedRequest>& sent = booth.requests;
+        ASSERT_GE(sent.size(), 2u);
+        EXPECT_EQ(sent[sent.size() - 2].code(), c.code);
+        EXPECT_EQ(sent.back().bytes, (std::vector<std::uint8_t>{0x77, 0xD1, 0x00, 0x20}));
+    }
+}
+
+// Nine minutes of measurements are not lost to a folder that takes no file: it fails before
+// any lamp is switched on, with the text the report's own file would give.
+TEST(LampTest, AFolderThatTakesNoFileFailsBeforeAnyLamp) {
+    V21Fixture f;
+    const std::string notAFolder = f.folder.path() + "not a folder";
+    WriteFile(notAFolder, {0x78});
     RecordedProgress progress;
-    EXPECT_EQ(FailureOf([&] { RunLampTest(device, f.clock, f.buffer, f.folder.path(), progress); }),
-              "could not GetSensorValues\r\nUSB ERROR \r\n");
-    EXPECT_EQ(f.FilesInFolder(), 0);
-    EXPECT_EQ(booth.requests.back().code(), V21Booth::kGetSensorValues) << "nothing is sent after the failure";
+    EXPECT_EQ(FailureOf([&] { RunLampTest(f.device, f.clock, f.buffer, notAFolder + "/", progress); }),
+              "could not open file: " + notAFolder + "/ORB-LB lamp report 20231114 221320 0042 .txt");
+    for (const RecordedRequest& request : f.booth.requests) EXPECT_NE(request.code(), V21Booth::kSetLampState);
+    EXPECT_TRUE(f.clock.sleeps.empty());
+    EXPECT_EQ(f.FilesInFolder(), 1) << "only the file that stands where the folder should be";
 }
 
 TEST(LampTest, RefusedFactsSwitchNoLamp) {

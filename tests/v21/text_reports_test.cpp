@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -157,14 +158,23 @@ TEST_F(SignReportTest, ASecondSignatureCoversTheFirstAndBothCheck) {
     EXPECT_TRUE(ChecksOk(path));
 }
 
-TEST_F(SignReportTest, SignsUpTo9996BytesAndLeavesLongerReportsUnsigned) {
-    const std::string fits = Write(std::string(9996, 'x'));
+// The signer signs only what its check reads back: the signed file fits the check's buffer.
+TEST_F(SignReportTest, SignsWhatItsCheckAcceptsAndRefusesTheRest) {
+    const std::size_t lastSigned = kReportBufferSize - kSignatureLineSize;  // 9,979
+    const std::string fits = Write(std::string(lastSigned, 'x'));
     SignReport(fits, buffer);
-    EXPECT_EQ(ReadText(fits).size(), 9996u + 21);
+    EXPECT_EQ(ReadText(fits).size(), kReportBufferSize);
+    for (const Edition edition : {Edition::OrbRemote, Edition::OrbRemote21}) {
+        std::array<std::uint8_t, kReportBufferSize> checkBuffer{};
+        EXPECT_TRUE(CheckReportFile(fits, checkBuffer, edition));
+    }
 
-    const std::string path = Write(std::string(9997, 'x'));
-    EXPECT_EQ(FailureOf([&] { SignReport(path, buffer); }), "file too big");
-    EXPECT_EQ(ReadText(path), std::string(9997, 'x'));
+    for (const std::size_t size : {lastSigned + 1, std::size_t{9996}, std::size_t{9997}}) {
+        SCOPED_TRACE(size);
+        const std::string path = Write(std::string(size, 'x'));
+        EXPECT_EQ(FailureOf([&] { SignReport(path, buffer); }), "file too big");
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
     EXPECT_EQ(FailureOf([&] { SignReport(folder.path() + "missing.txt", buffer); }),
               "could not open file: " + folder.path() + "missing.txt");
 }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <clocale>
+#include <utility>
 
 #include "device/clock.h"
 #include "device/program_driver.h"
@@ -9,7 +10,7 @@
 #include "panel/window_layout.h"
 #include "ui/qt/qt_panel_window.h"
 
-int RunPanelProgram(int& argc, char** argv, Edition edition) {
+int RunPanelProgram(int& argc, char** argv, Edition edition, ReportWriters reportWriters) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(edition == Edition::OrbRemote21 ? "OrbRemote21" : "OrbRemote");
     // Qt takes the desktop's locale; the reports' numbers keep their decimal point.
@@ -19,7 +20,7 @@ int RunPanelProgram(int& argc, char** argv, Edition edition) {
 
     const WindowLayout& layout = LayoutOf(edition);
     QtPanelWindow window(layout, programFolder);
-    COrbRemoteApp program(ProgramDriver(), ProgramClock(), edition, layout, programPath);
+    COrbRemoteApp program(ProgramDriver(), ProgramClock(), edition, layout, programPath, std::move(reportWriters));
     program.Run(window);
     return 0;
 }

@@ -327,7 +327,11 @@ MessageAnswer QtPanelWindow::ShowMessage(const std::string& text, const std::str
     QMessageBox box(icon == MessageIcon::Stop ? QMessageBox::Critical : QMessageBox::Information, FromUtf8(caption),
                     MessageText(text),
                     buttons == MessageButtons::Ok ? QMessageBox::Ok : QMessageBox::Yes | QMessageBox::No, this);
+    // The user reads and answers under the normal cursor; the wait goes on once the box is closed.
+    const bool waiting = waitCursor_;
+    if (waiting) QGuiApplication::restoreOverrideCursor();
     const int answer = box.exec();
+    if (waiting) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     if (buttons == MessageButtons::Ok) return MessageAnswer::Ok;
     return answer == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
 }

@@ -1,0 +1,7 @@
+#include "panel/pdf_report_writers.h"
+
+#include "reports/conformance_report.h"
+#include "reports/system_report_pdf.h"
+#include "reports/system_report_xml.h"
+
+ReportWriters PdfReportWriters() { return {SaveSystemReportPdf, SaveSystemReportXml, SaveConformanceReport}; }

@@ -30,6 +30,7 @@ constexpr float kBandGray = 0.85f;
 constexpr float kPointSize = 1.2f;  // mm
 // A crossing further ahead than this many times the tests' span is named, not drawn.
 constexpr double kDrawnAhead = 2;
+constexpr float kMaxGridSteps = 20;
 
 struct Range {
     double low = std::numeric_limits<double>::infinity();
@@ -49,6 +50,14 @@ double NiceStep(double span) {
         if (m * power >= raw) return m * power;
     }
     return 10 * power;
+}
+
+// An axis the grid can walk: finite, a few steps long, each step moving a float. Values a
+// damaged report holds may give none; its chart is then left empty.
+bool Walkable(const ChartAxis& axis) {
+    const bool finite = std::isfinite(axis.minimum) && std::isfinite(axis.maximum) && std::isfinite(axis.step);
+    return finite && axis.step > 0 && axis.minimum + axis.step > axis.minimum &&
+           (axis.maximum - axis.minimum) / axis.step <= kMaxGridSteps;
 }
 
 ChartAxis AxisOver(Range range, const char* format, float labelDx, float labelDy) {
@@ -156,6 +165,7 @@ void Chart(PdfDoc& doc, const LampSeries& s, float left, float top) {
     const ChartFrame frame{left, top + kChartTitleHeight, kChartWidth, kChartHeight};
     const ChartAxis xAxis = AxisOver(hours, "%.0f", -2.5f, 3);
     const ChartAxis yAxis = AxisOver(values, s.unit[0] == '%' ? "%5.1f" : "%4.0f", 8, -1);
+    if (!Walkable(xAxis) || !Walkable(yAxis)) return;
     const auto mapY = [&](double v) {
         return frame.top + frame.height -
                frame.height * static_cast<float>((v - yAxis.minimum) / (yAxis.maximum - yAxis.minimum));

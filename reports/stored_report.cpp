@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -54,7 +55,8 @@ double Number(const xmlNode* element, const std::string& name) {
     const std::string text = Trimmed(Attribute(element, name));
     double value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+    // from_chars also takes "inf" and "nan", which no report writes and no fit survives.
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
         throw Unfit{"not a number: " + name + "=\"" + text + "\" in " + reinterpret_cast<const char*>(element->name)};
     }
     return value;

@@ -134,7 +134,11 @@ std::optional<Forecast> ForecastOf(const std::vector<HistoryPoint>& points, cons
     forecast.intercept = meanValue - forecast.slope * meanHours;
     forecast.firstHours = fitted.front().hours;
     forecast.lastHours = fitted.back().hours;
-    if (std::abs(forecast.slope * (forecast.lastHours - forecast.firstHours)) < kFlatChange) return forecast;
+    if (std::abs(forecast.slope * (forecast.lastHours - forecast.firstHours)) < kFlatChange) {
+        forecast.slope = 0;
+        forecast.intercept = meanValue;
+        return forecast;
+    }
 
     const double limit = forecast.slope < 0 ? band.low : band.high;
     const double crossing = (limit - forecast.intercept) / forecast.slope;

@@ -50,7 +50,8 @@ TEST(LampForecast, LeastSquaresLineAndWhereItMeetsTheLimitItHeadsFor) {
                  {800, 1700},
                  {900, 1650}}),
          kFlBrightnessBand, -50, 2200},
-        {"a flat line meets nothing", Points({{100, 99.5f}, {200, 99.5f}, {300, 99.5f}}), kTungstenPowerBand, 0,
+        // 0.02 % over the fitted span is less than the reports' last digit: flat.
+        {"a flat line meets nothing", Points({{100, 99.5f}, {200, 99.5f}, {300, 99.52f}}), kTungstenPowerBand, 0,
          std::nullopt},
         // The line 101.67 - 0.025 h passes 95 at 266.7 h, behind the last test: no crossing ahead.
         {"already past the limit", Points({{100, 99}, {200, 97}, {300, 94}}), kTungstenPowerBand, -2.5, std::nullopt},
@@ -208,6 +209,8 @@ TEST_F(LampHistoryFolder, AReportMissingAValueIsSkippedWithWhatIsMissing) {
         {"<FL_UV\r\n", "<FL_XX\r\n", "no element FL_UV in FL_LampProperties"},
         {"relativePower_percent=\"100.0\"", "relativePower_percent=\"high\"",
          "not a number: relativePower_percent=\"high\" in DL"},
+        {"relativePower_percent=\"100.0\"", "relativePower_percent=\"inf\"",
+         "not a number: relativePower_percent=\"inf\" in DL"},
         {"reportDate=\"01.01.2026", "reportDate=\"41.01.2026",
          "not a report date: reportDate=\"41.01.2026   00:00:00\""},
         {"ORB_LB_serialNumber=\"0042 \"", "ORB_LB_serialNumber=\" \"", "no serial number in Info"},

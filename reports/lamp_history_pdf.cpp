@@ -193,7 +193,10 @@ void Chart(PdfDoc& doc, const LampSeries& s, float left, float top) {
     if (crossingDrawn) {
         const float x = mapX(*f->crossingHours);
         doc.Line(x, frame.top, x, frame.top + frame.height);
-        doc.Text(x - 9, frame.top + 3, Format("%.0f h", *f->crossingHours));
+        // Left of the mark, in the corner the falling or rising line leaves free.
+        const float y = f->slope < 0 ? frame.top + 3 : frame.top + frame.height - 4;
+        doc.Text(x - 9, y, Format("%.0f h", *f->crossingHours));
+        if (f->crossingTime) doc.Text(x - 13, y + 3, DateText(*f->crossingTime));
     }
 }
 

@@ -21,43 +21,46 @@ struct SeriesKind {
     Quantity quantity;
     const char* unit;
     PassBand band;
-    double (*value)(const StoredLampTest& test, int lamp);
-    int lampIndex;
+    int lampIndex;  // among the FL or the tungsten lamps
 };
+
+double ValueOf(const StoredLampTest& test, Quantity quantity, int lamp) {
+    switch (quantity) {
+        case Quantity::BrightnessFront:
+            return test.flLamps[lamp].brightnessFront;
+        case Quantity::BrightnessRear:
+            return test.flLamps[lamp].brightnessRear;
+        case Quantity::FrontPercent:
+            return test.flLamps[lamp].percentFront;
+        case Quantity::RearPercent:
+            return test.flLamps[lamp].percentRear;
+        case Quantity::RelativePower:
+            return test.relativePower[lamp];
+    }
+    return 0;
+}
 
 // The judged values in the order of the system report's tables: FL lamps, then tungsten lamps.
 std::vector<SeriesKind> SeriesKinds() {
     std::vector<SeriesKind> kinds;
-    const auto flValue = [](Quantity quantity) -> double (*)(const StoredLampTest&, int) {
-        switch (quantity) {
-            case Quantity::BrightnessFront:
-                return [](const StoredLampTest& t, int k) { return t.flLamps[k].brightnessFront; };
-            case Quantity::BrightnessRear:
-                return [](const StoredLampTest& t, int k) { return t.flLamps[k].brightnessRear; };
-            case Quantity::FrontPercent:
-                return [](const StoredLampTest& t, int k) { return t.flLamps[k].percentFront; };
-            default:
-                return [](const StoredLampTest& t, int k) { return t.flLamps[k].percentRear; };
-        }
-    };
     for (int k = 0; k < kFlLamps; ++k) {
         // FL-UV's brightness is not judged.
         if (k != kFlUltraviolet) {
             for (Quantity q : {Quantity::BrightnessFront, Quantity::BrightnessRear}) {
-                kinds.push_back({FlLampNames[k], FlLampGroups[k], q, "lux", kFlBrightnessBand, flValue(q), k});
+                kinds.push_back({FlLampNames[k], FlLampGroups[k], q, "lux", kFlBrightnessBand, k});
             }
         }
         for (Quantity q : {Quantity::FrontPercent, Quantity::RearPercent}) {
-            kinds.push_back({FlLampNames[k], FlLampGroups[k], q, "%", kFlPercentBand, flValue(q), k});
+            kinds.push_back({FlLampNames[k], FlLampGroups[k], q, "%", kFlPercentBand, k});
         }
     }
+    // A tungsten lamp's group bears its name.
     for (int t = 0; t < kTungstenLamps; ++t) {
         const std::string name = TungstenLampNames[t];
         const auto group = std::find_if(LampGroupNames.begin(), LampGroupNames.end(),
                                         [&](const char* groupName) { return name == groupName; });
         kinds.push_back({name.substr(0, name.find(' ')), static_cast<int>(group - LampGroupNames.begin()),
-                         Quantity::RelativePower, "%", kTungstenPowerBand,
-                         [](const StoredLampTest& test, int lamp) { return test.relativePower[lamp]; }, t});
+                         Quantity::RelativePower, "%", kTungstenPowerBand, t});
     }
     return kinds;
 }
@@ -76,7 +79,8 @@ BoothHistory BoothOf(const std::string& serial, const std::vector<const StoredLa
     for (const SeriesKind& kind : SeriesKinds()) {
         LampSeries series{kind.lamp, kind.quantity, kind.unit, kind.band, {}, std::nullopt, false};
         for (const StoredLampTest* test : tests) {
-            series.points.push_back({test->hours[kind.group], kind.value(*test, kind.lampIndex), test->testTime});
+            series.points.push_back(
+                {test->hours[kind.group], ValueOf(*test, kind.quantity, kind.lampIndex), test->testTime});
         }
         std::stable_sort(series.points.begin(), series.points.end(), [](const HistoryPoint& a, const HistoryPoint& b) {
             return a.hours < b.hours || (a.hours == b.hours && a.testTime < b.testTime);

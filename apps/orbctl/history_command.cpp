@@ -1,7 +1,9 @@
+#include <charconv>
 #include <cmath>
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "apps/orbctl/orbctl.h"
@@ -19,6 +21,17 @@ struct HistoryOptions {
     std::string serial;
     bool json = false;
 };
+
+// "42" finds the booth the reports call "0042".
+bool SameSerial(const std::string& written, const std::string& asked) {
+    const auto number = [](const std::string& text) -> std::optional<long> {
+        long value = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+        return value;
+    };
+    return written == asked || (number(written) && number(written) == number(asked));
+}
 
 // The reports write one decimal; so does the JSON, rather than the nearest binary fraction.
 double OneDecimal(double value) { return std::round(value * 10) / 10; }
@@ -81,7 +94,7 @@ int ShowHistory(OrbctlContext& context, const HistoryOptions& options) {
     if (folder.back() != '/') folder += '/';
     LampHistory history = ReadLampHistory(folder);
     if (!options.serial.empty()) {
-        std::erase_if(history.booths, [&](const BoothHistory& b) { return b.serial != options.serial; });
+        std::erase_if(history.booths, [&](const BoothHistory& b) { return !SameSerial(b.serial, options.serial); });
     }
     if (options.json) {
         std::cout << Json(history).dump(2) << "\n";
@@ -110,8 +123,7 @@ void AddHistoryCommand(CLI::App& app) {
                       &history, [options](OrbctlContext& context) { return ShowHistory(context, *options); });
     history->add_option("--dir", options->folder, "Folder of XML system reports; default: the program's XmlReports")
         ->check(CLI::ExistingDirectory);
-    history->add_option("--serial", options->serial,
-                        "Only the booth with this serial number, as in the reports (0042)");
+    history->add_option("--serial", options->serial, "Only the booth with this serial number (0042 or 42)");
     history->add_flag("--json", options->json, "Print the series and forecasts as JSON, draw nothing");
     AddOpenFlag(*history);
 }

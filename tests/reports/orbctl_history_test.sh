@@ -64,7 +64,7 @@ jq -e '[.booths[1].series[] | select(.crossing_hours != null)] | length >= 10' <
 jq -e '.booths[1].series[0] | .lamp == "HZ" and .fails_now' <<<"$json" >/dev/null ||
     fail "first series: $(jq -c '.booths[1].series[0] | [.lamp, .quantity, .fails_now]' <<<"$json")"
 
-same=$("$orbctl" --dir "$dir/elsewhere" history --dir "$reports" --json --serial 0042)
+same=$("$orbctl" --dir "$dir/elsewhere" history --dir "$reports" --json --serial 42)
 jq -e --argjson all "$json" '. == ($all | .booths |= [.[1]])' <<<"$same" >/dev/null || fail "--dir and --serial"
 
 out=$("$orbctl" --dir "$dir/prog" history --serial 0042) || fail "history failed"

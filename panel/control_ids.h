@@ -27,6 +27,8 @@ constexpr int kControlStopFirmwareTest = 1026;
 constexpr int kControlConformanceReport = 1027;
 constexpr int kControlCopySettingsToPc = 1029;
 constexpr int kControlCopySettingsToBooth = 1030;
+// Not a control: the entry of the window's menu that draws the lamp history.
+constexpr int kCommandLampHistory = 1031;
 // A control no handler or state refers to, such as a frame around others.
 constexpr int kControlNone = -1;
 

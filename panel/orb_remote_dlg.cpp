@@ -128,6 +128,7 @@ const COrbRemoteDlg::Handler* COrbRemoteDlg::FindHandler(int controlId) const {
         {kControlCopySettingsToPc, Frame::Full, &COrbRemoteDlg::CopySettingsToPc},
         {kControlCopySettingsToBooth, Frame::Full, &COrbRemoteDlg::CopySettingsToBooth},
         {kControlViewReport, Frame::Full, [](COrbRemoteDlg& w) { ViewReports(w.view(), w.programFolder); }},
+        {kCommandLampHistory, Frame::Full, &COrbRemoteDlg::DrawLampHistory, Edition::OrbRemote},
         {kControlFirmwareDownload, Frame::Full, &COrbRemoteDlg::DownloadFirmwareButton},
         {kControlSnapshot, Frame::Full, &COrbRemoteDlg::TakeSnapshot},
         {kControlCheckReport, Frame::Full, &COrbRemoteDlg::CheckReport},
@@ -315,6 +316,12 @@ void COrbRemoteDlg::WriteConformanceReport() {
     view_.ShowWaitCursor();
     ShowStoredReport("conformance report stored in file:\r\n\r\n",
                      reportWriters_.conformanceReport(device_, clock_, programFolder));
+}
+
+void COrbRemoteDlg::DrawLampHistory() {
+    view_.ShowWaitCursor();
+    const std::string folder = StoredXmlReportsFolder(programFolder);
+    ShowLampHistory(view_, programFolder, folder, ReadLampHistory(folder));
 }
 
 // ---- Settings clone ----

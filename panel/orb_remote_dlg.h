@@ -102,6 +102,7 @@ private:
     void WriteSystemReportPdf();
     void WriteSystemReportXml();
     void WriteConformanceReport();
+    void DrawLampHistory();
     void CopySettingsToPc();
     void CopySettingsToBooth();
     void DownloadFirmwareButton();

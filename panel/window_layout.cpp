@@ -115,6 +115,8 @@ const ControlEntry* WindowLayout::Find(int controlId) const {
     return found == controls.end() ? nullptr : &*found;
 }
 
+constexpr MenuEntry kOrbRemoteMenu[] = {{kCommandLampHistory, "Lamp history"}};
+
 const WindowLayout& OrbRemoteLayout() {
     static const std::string title = "ORB LIGHTBOOTH  Remote Control   V 4.2" + std::string(168, ' ') + "NORVANT";
     static const WindowLayout layout{
@@ -124,6 +126,7 @@ const WindowLayout& OrbRemoteLayout() {
         {"ORB-LB is connected", "BOOT-LOADER DETECTED", "ORB-LB is not connected", kOrbRemotePanelControls,
          kOrbRemoteFirmwareControls, kOrbRemotePictureControls},
         "OrbRemote Version 4.2: remote control for the ORB-LB light booth",
+        kOrbRemoteMenu,
     };
     return layout;
 }
@@ -141,6 +144,7 @@ const WindowLayout& OrbRemote21Layout() {
          {},
          kOrbRemotePictureControls},
         "OrbRemote Version 2.1: remote control for the ORB-LB light booth",
+        {},
     };
     return layout;
 }

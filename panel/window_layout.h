@@ -41,12 +41,19 @@ struct ConnectionTable {
     std::span<const int> pictureControls;
 };
 
+// An entry of the window's menu: pressing it is a command to the logic, as a button's press is.
+struct MenuEntry {
+    int commandId;
+    const char* caption;
+};
+
 struct WindowLayout {
     const char* title;
     DialogRect size;  // width and height only
     std::span<const ControlEntry> controls;
     ConnectionTable connection;
-    const char* aboutText;  // the one line of the About box
+    const char* aboutText;            // the one line of the About box
+    std::span<const MenuEntry> menu;  // above "About"
 
     const ControlEntry* Find(int controlId) const;
 };

@@ -11,6 +11,10 @@
 inline constexpr std::array<const char*, kFlLamps> FlLampNames = {"FL1", "FL2", "FL3", "FL_UV"};
 // FL-UV's index among them: measured in microwatts per square centimetre, not lux.
 inline constexpr int kFlUltraviolet = 3;
+// FL lamp k's unit of light in XML names.
+constexpr const char* LightUnit(int flLamp) { return flLamp == kFlUltraviolet ? "uW_per_cm2" : "Lux"; }
+// The lamp group of FL lamp k in the lamp statistic.
+inline constexpr std::array<int, kFlLamps> FlLampGroups = {1, 2, 4, 3};
 
 // The daylight illuminant, by the filter byte.
 inline constexpr std::array<const char*, 3> FilterNames = {"D50", "D65", "D75"};

@@ -98,6 +98,23 @@ void PdfDoc::Rectangle(float x1, float y1, float x2, float y2) {
     Line(x2, y1, x2, y2);
 }
 
+void PdfDoc::FilledRectangle(float x1, float y1, float x2, float y2, float gray) {
+    const bool finite = std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) && std::isfinite(y2);
+    if (!document_ || !finite) return;
+    HPDF_Page_SetGrayFill(page_, gray);
+    HPDF_Page_Rectangle(page_, X(std::min(x1, x2)), Y(std::max(y1, y2)), std::abs(x2 - x1) * kPointsPerMm,
+                        std::abs(y2 - y1) * kPointsPerMm);
+    HPDF_Page_Fill(page_);
+    // Text is drawn with the fill colour.
+    HPDF_Page_SetGrayFill(page_, 0);
+}
+
+void PdfDoc::NewPage() {
+    if (!document_) return;
+    page_ = HPDF_AddPage(document_);
+    HPDF_Page_SetFontAndSize(page_, font_, textSize);
+}
+
 void PdfDoc::Image(const std::string& path, int widthPx, int heightPx, float x, float y, float widthMm) {
     if (!document_ || widthPx <= 0 || heightPx <= 0) return;
     std::ifstream file(path, std::ios::binary);

@@ -23,8 +23,8 @@ struct ChartAxis {
     float step = 1;
 };
 
-// The reports' one-page PDF writer over libharu. Positions are millimetres from the page's
-// top-left corner, text y is the baseline, text sizes are points. The page is A4 portrait.
+// The reports' PDF writer over libharu. Positions are millimetres from the current page's
+// top-left corner, text y is the baseline, text sizes are points. Pages are A4 portrait.
 class PdfDoc {
 public:
     static constexpr float kPointsPerMm = 2.8346457f;  // 72 / 25.4
@@ -49,6 +49,8 @@ public:
     // non-finite end is not drawn.
     void Line(float x1, float y1, float x2, float y2);
     void Rectangle(float x1, float y1, float x2, float y2);
+    // A rectangle filled with a grey from 0 (black) to 1 (white), without an outline.
+    void FilledRectangle(float x1, float y1, float x2, float y2, float gray);
     // A 24-bit BMP with a 54-byte header and unpadded rows, hung from its top-left corner
     // at (x, y) and scaled to widthMm. A file that is missing or shorter than it should be
     // leaves the place empty.
@@ -58,6 +60,8 @@ public:
     // The polyline through the points in the last chart's frame; nothing is clipped, and a
     // segment with a non-finite end is left out.
     void ChartCurve(std::span<const float> x, std::span<const float> y);
+    // Everything drawn from here on goes to a new page after the others.
+    void NewPage();
     // Writes the file and releases the document; a file that could not be written raises DeviceError.
     void Save(const std::string& path);
 

@@ -52,8 +52,6 @@ DimmerSeries Scaled(const LampTestResults& results, int flLamp, float minReferen
     return series;
 }
 
-bool Within(float value, float low, float high) { return value >= low && value <= high; }
-
 }  // namespace
 
 DimmerSeries RelativeOutputPower(const LampTestResults& results, int flLamp, float minReferenceHz) {
@@ -66,20 +64,23 @@ DimmerSeries LightOutput(const LampTestResults& results, int flLamp, float minRe
     return Scaled(results, flLamp, minReferenceHz, lamp.brightnessFront, lamp.brightnessRear);
 }
 
+bool PassBand::Contains(float value) const {
+    return boundsPass ? value >= low && value <= high : value > low && value < high;
+}
+
 bool DimmerRangePasses(const DimmerSeries& relativeOutputPower) {
     constexpr int kLowestStep = kDimSteps - 1;
     const float mean = (relativeOutputPower.front[kLowestStep] + relativeOutputPower.rear[kLowestStep]) / 2;
     return mean < 8.0f;
 }
 
-bool TungstenLampPasses(const TungstenLampProperty& lamp) {
-    return lamp.relativePower > 95.0f && lamp.relativePower < 105.0f;
-}
+bool TungstenLampPasses(const TungstenLampProperty& lamp) { return kTungstenPowerBand.Contains(lamp.relativePower); }
 
 bool FlLampPasses(int flLamp, const FlLampProperty& lamp) {
-    const bool percentPasses = Within(lamp.percentFront, 50, 150) && Within(lamp.percentRear, 50, 150);
+    const bool percentPasses = kFlPercentBand.Contains(lamp.percentFront) && kFlPercentBand.Contains(lamp.percentRear);
     if (flLamp == kFlUltraviolet) return percentPasses;
-    return percentPasses && Within(lamp.brightnessFront, 1000, 3000) && Within(lamp.brightnessRear, 1000, 3000);
+    return percentPasses && kFlBrightnessBand.Contains(lamp.brightnessFront) &&
+           kFlBrightnessBand.Contains(lamp.brightnessRear);
 }
 
 const char* Verdict(bool passes) { return passes ? "pass" : "fail"; }

@@ -39,6 +39,18 @@ DimmerSeries RelativeOutputPower(const LampTestResults& results, int flLamp, flo
 // Scaled to its measured brightness: lux, or microwatts per square centimetre for FL-UV.
 DimmerSeries LightOutput(const LampTestResults& results, int flLamp, float minReferenceHz);
 
+// The range a judged value must keep to pass. The FL bounds still pass; the tungsten ones fail.
+struct PassBand {
+    float low = 0;
+    float high = 0;
+    bool boundsPass = true;
+
+    bool Contains(float value) const;
+};
+inline constexpr PassBand kFlBrightnessBand{1000, 3000, true};  // lux
+inline constexpr PassBand kFlPercentBand{50, 150, true};
+inline constexpr PassBand kTungstenPowerBand{95, 105, false};  // relative power, percent
+
 // A lamp dims far enough when its mean relative output at the lowest step stays below 8 percent.
 bool DimmerRangePasses(const DimmerSeries& relativeOutputPower);
 bool TungstenLampPasses(const TungstenLampProperty& lamp);

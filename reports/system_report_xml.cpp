@@ -42,8 +42,6 @@ private:
     CDataFile& file_;
 };
 
-const char* LightUnit(int flLamp) { return flLamp == kFlUltraviolet ? "uW_per_cm2" : "Lux"; }
-
 void Info(XmlLines& xml, const LampTestResults& r) {
     xml.Open("Info");
     xml.Attribute("reportDate", BoothDateText(r.testTime));

@@ -1,5 +1,6 @@
 #include "sim/lamp_model.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -98,6 +99,11 @@ double LampModel::Hours(int group) const {
     return hours;
 }
 
+double LampModel::Output(int group) const {
+    const LampLife& lamp = lamps_[group];
+    return lamp.wear * std::max(0.0, 1 - lamp.ageing * Hours(group) / 100);
+}
+
 SensorReading LampModel::Sense() const {
     for (int k = 0; k < kFlLampCount; ++k) {
         if (kFlLampGroup[k] == lampOn_) return SenseFl(k, dimmerVolts_[0], dimmerVolts_[1]);
@@ -112,7 +118,7 @@ SensorReading LampModel::Sense() const {
 
 SensorReading LampModel::SenseFl(int k, float frontVolts, float rearVolts) const {
     const FlNominal& lamp = kFl[k];
-    const double wear = lamps_[kFlLampGroup[k]].wear;
+    const double wear = Output(kFlLampGroup[k]);
     const double front = wear * DimmedOutput(frontVolts);
     const double rear = wear * DimmedOutput(rearVolts);
     SensorReading reading;
@@ -129,7 +135,7 @@ SensorReading LampModel::SenseFl(int k, float frontVolts, float rearVolts) const
 
 SensorReading LampModel::SenseTungsten(int t) const {
     const TungstenNominal& lamp = kTungsten[t];
-    const double wear = lamps_[kTungstenLampGroup[t]].wear;
+    const double wear = Output(kTungstenLampGroup[t]);
     SensorReading reading;
     reading.extra = {kMainsVolts, kCabinetCelsius, 0, 0};
     reading.relativeFront = static_cast<float>(lamp.percent * wear);

@@ -25,6 +25,9 @@ struct LampLife {
     std::int32_t cycles = 0;
     // Share of the new lamp's output it still gives: 1 new, lower when worn.
     double wear = 1;
+    // Share of that output lost per 100 operating hours of the lamp's group, so that a lamp
+    // test after more hours reads lower.
+    double ageing = 0;
 };
 
 struct SensorReading {
@@ -61,6 +64,9 @@ public:
     std::int32_t Cycles(int group) const { return lamps_[group].cycles; }
 
 private:
+    // The share of its nominal output the group's lamp gives now.
+    double Output(int group) const;
+
     SimClock& clock_;
     std::array<LampLife, kLampGroupCount> lamps_;
     int lampOn_ = kNoLamp;

@@ -76,7 +76,7 @@ void ReadLamps(const json& lamps, BoothSetup& setup) {
         if (!lamps.contains(kLampKeys[g])) continue;
         const json& lamp = lamps.at(kLampKeys[g]);
         const std::string where = std::string("booth.lamps.") + kLampKeys[g];
-        OnlyKeys(lamp, where, {"hours", "cycles", "wear", "limitHours", "limitCycles", "limitEnabled"});
+        OnlyKeys(lamp, where, {"hours", "cycles", "wear", "ageing", "limitHours", "limitCycles", "limitEnabled"});
         Read(lamp, "hours", setup.lamps[g].hours);
         Read(lamp, "cycles", setup.lamps[g].cycles);
         Read(lamp, "wear", setup.lamps[g].wear);
@@ -85,6 +85,9 @@ void ReadLamps(const json& lamps, BoothSetup& setup) {
         Read(lamp, "limitEnabled", setup.limits[g].enabled);
         if (setup.lamps[g].wear < 0 || setup.lamps[g].wear > 1.5)
             throw ScenarioError(where + ".wear must lie from 0 to 1.5");
+        Read(lamp, "ageing", setup.lamps[g].ageing);
+        if (setup.lamps[g].ageing < 0 || setup.lamps[g].ageing > 1)
+            throw ScenarioError(where + ".ageing must lie from 0 to 1");
     }
 }
 

@@ -102,6 +102,7 @@ int main(int argc, char** argv) {
     AddSettingsCommands(app);
     AddV21Commands(app);
     AddTraceCommands(app);
+    AddHistoryCommand(app);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {

@@ -66,6 +66,7 @@ void AddFirmwareCommands(CLI::App& app);
 void AddSettingsCommands(CLI::App& app);
 void AddV21Commands(CLI::App& app);
 void AddTraceCommands(CLI::App& app);
+void AddHistoryCommand(CLI::App& app);
 
 // Prints an LCD picture on the terminal, two pixel rows per line.
 void PrintLcd(const LcdPicture& picture);

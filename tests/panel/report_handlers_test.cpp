@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "reports/conformance_report.h"
+#include "reports/system_report_xml.h"
 #include "tests/panel/panel_fixture.h"
 #include "tests/support/lamp_test_block.h"
 #include "tests/support/temp_folder.h"
@@ -186,5 +187,49 @@ INSTANTIATE_TEST_SUITE_P(
                     ViewCase{"Cancelled", {}, true, {}, {}}, ViewCase{"CancelledWithoutViewer", {}, false, {}, {}},
                     ViewCase{"ViewerFails", {"/r/a.pdf"}, false, {"/r/a.pdf"}, {"could not show \r\n/r/a.pdf"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// "Lamp history" in the window's menu reads the XML reports the window stored; the booth plays no part.
+TEST(LampHistoryEntry, DrawsTheStoredReportsOrSaysThereAreNone) {
+    TempFolder folder;
+    PanelFixture f(folder.path() + "OrbRemote");
+    const std::size_t requests = f.booth.requests.size();
+
+    f.window.OnCommand(kCommandLampHistory);
+    ASSERT_EQ(f.view.messages.size(), 1u);
+    EXPECT_TRUE(SameMessage(f.view.messages[0],
+                            "no lamp tests: no XML system report in folder:\r\n\r\n" + folder.path() + "XmlReports/",
+                            "ORB-LB", MessageIcon::Information));
+    EXPECT_TRUE(f.view.viewed.empty());
+
+    std::filesystem::create_directory(folder.path() + "XmlReports");
+    for (int i = 0; i < 3; ++i) {
+        LampTestResults r;
+        r.serialNumber = 7;
+        r.testTime = 1337009459 + i * 86'400;  // from 14.05.2012
+        r.operatingHours.fill(100.0f * (i + 1));
+        r.flLampProperties.fill({2000.0f - 100 * i, 2000, 100, 100});
+        r.tungstenLampProperties.fill({1500, 100, 60});
+        WriteSystemReportXmlFile(r, folder.path() + "XmlReports/" + SystemReportXmlFileName(r), Edition::OrbRemote);
+    }
+    f.window.OnCommand(kCommandLampHistory);
+    const std::string pdf = folder.path() + "PdfReports/ORB-LB Lamp History 0007 20120516.pdf";
+    EXPECT_TRUE(std::filesystem::is_regular_file(pdf));
+    ASSERT_EQ(f.view.messages.size(), 2u);
+    EXPECT_TRUE(SameMessage(f.view.messages[1], "lamp history stored in file:\r\n\r\n" + pdf, "ORB-LB",
+                            MessageIcon::Information));
+    EXPECT_EQ(f.view.viewed, std::vector<std::string>{pdf});
+    EXPECT_EQ(f.booth.requests.size(), requests);
+}
+
+TEST(LampHistoryEntry, OnlyOrbRemoteHasIt) {
+    ASSERT_EQ(OrbRemoteLayout().menu.size(), 1u);
+    EXPECT_EQ(OrbRemoteLayout().menu[0].commandId, kCommandLampHistory);
+    EXPECT_STREQ(OrbRemoteLayout().menu[0].caption, "Lamp history");
+    EXPECT_TRUE(OrbRemote21Layout().menu.empty());
+
+    PanelFixture f("/nowhere/OrbRemote21", Edition::OrbRemote21);
+    f.window.OnCommand(kCommandLampHistory);
+    EXPECT_TRUE(f.view.messages.empty());
+}
 
 }  // namespace

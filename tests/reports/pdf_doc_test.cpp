@@ -93,6 +93,30 @@ TEST_F(PdfDocTest, RectangleIsFourLinesTopBottomLeftRight) {
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "S"), 4);
 }
 
+// The fill is the text's colour too: a shaded band must not leave the next text grey.
+TEST_F(PdfDocTest, FilledRectangleSpansItsCornersInAnyOrderAndLeavesTextBlack) {
+    doc.FilledRectangle(100, 40, 20, 10, 0.85f);
+    doc.Text(20, 50, "after");
+    const auto lines = PdfContentLines(Saved());
+    const auto rectangles = PdfOperands(lines, "re");
+    ASSERT_EQ(rectangles.size(), 1u);
+    ExpectPoints(rectangles[0], {20 * kPt, kPageHeight - 40 * kPt, 80 * kPt, 30 * kPt});
+    const auto grays = PdfOperands(lines, "g");
+    ASSERT_EQ(grays.size(), 2u);
+    EXPECT_NEAR(grays[0][0], 0.85, 1e-6);
+    EXPECT_EQ(grays[1][0], 0);
+    EXPECT_LT(std::find(lines.begin(), lines.end(), "f"), std::find(lines.begin(), lines.end(), "BT"));
+}
+
+TEST_F(PdfDocTest, EachNewPageTakesWhatFollows) {
+    doc.Text(20, 21, "first");
+    doc.NewPage();
+    doc.Text(20, 21, "second");
+    const std::string path = Saved();
+    EXPECT_EQ(CommandOutput("pdftotext -f 2 -l 2 '" + path + "' - | tr -d '\\f\\n'"), "second");
+    EXPECT_EQ(PdfWords(path).size(), 1u) << "the first page keeps its own text";
+}
+
 TEST_F(PdfDocTest, ImageHangsFromItsCornerWithHeightInProportion) {
     doc.Image(Bmp("wide.bmp", 300, 52), 300, 52, 120, 2, 80);
     doc.Image(Bmp("tall.bmp", 200, 79), 200, 79, 170, 22, 30);

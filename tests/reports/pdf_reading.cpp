@@ -38,7 +38,7 @@ std::string Unescaped(std::string text) {
 }  // namespace
 
 std::vector<PdfWord> PdfWords(const std::string& path) {
-    const std::string html = CommandOutput("pdftotext -bbox " + Quoted(path) + " - 2>/dev/null");
+    const std::string html = CommandOutput("pdftotext -f 1 -l 1 -bbox " + Quoted(path) + " - 2>/dev/null");
     static const std::regex word(
         R"re(<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">([^<]*)</word>)re");
     std::vector<PdfWord> words;

@@ -115,6 +115,29 @@ TEST(SimRecords, HealthyBoothPassesTheReportChecksAndWornLampsFailThem) {
     }
 }
 
+TEST(SimRecords, AgeingLampsGiveLessLightTheMoreHoursTheirGroupHas) {
+    // FL2's nominal front brightness is 1920 lux, HZ's relative power 100.3 %.
+    const struct {
+        const char* scenario;
+        float fl2Front;
+        float hzPower;
+    } cases[] = {
+        {R"({"booth": {"lamps": {"FL2": {"hours": 1000, "ageing": 0.03}, "HZ": {"hours": 200, "ageing": 0.01}}}})",
+         1920 * 0.7f, 100.3f * 0.98f},
+        {R"({"booth": {"lamps": {"FL2": {"hours": 2000, "ageing": 0.03, "wear": 0.5}}}})", 1920 * 0.4f * 0.5f, 100.3f},
+        {R"({"booth": {"lamps": {"FL2": {"hours": 5000, "ageing": 0.03}}}})", 0, 100.3f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        SimBooth booth(ParseScenario(c.scenario));
+        LampTestResults results;
+        booth.device.GetLampTestResults(results);
+        EXPECT_NEAR(results.flLampProperties[1].brightnessFront, c.fl2Front, 0.01f);
+        EXPECT_NEAR(results.tungstenLampProperties[2].relativePower, c.hzPower, 0.001f);
+        EXPECT_NEAR(results.flLampProperties[0].brightnessFront, 2150, 0.01f) << "FL1 does not age";
+    }
+}
+
 TEST(SimRecords, PeopleSlotsHaveDataOrAnswerNoData) {
     SimBooth booth;
     const UserSettings current = booth.device.GetUserSettings();

@@ -111,6 +111,7 @@ TEST(SimScenario, MistakesAreNamed) {
         {R"({"faults": [{"command": "GetProfile", "status": "0x3302", "wrongEcho": true}]})", "exactly one of"},
         {R"({"booth": {"lamps": {"FL4": {}}}})", "unknown key \"FL4\" in booth.lamps"},
         {R"({"booth": {"lamps": {"FL1": {"wear": 2}}}})", "booth.lamps.FL1.wear"},
+        {R"({"booth": {"lamps": {"HZ": {"ageing": -0.1}}}})", "booth.lamps.HZ.ageing"},
         {R"({"booth": {"operators": [null, null, null, null, null, null, null, null, null]}})", "booth.operators"},
         {R"({"booth": {"serialNumber": "x"}})", "type must be number"},
         {R"({"booth": )", "parse error"},

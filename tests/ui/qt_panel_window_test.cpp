@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -152,6 +154,39 @@ TEST(QtPanelWindow, AMessageBoxIsShownUnderTheNormalCursor) {
     EXPECT_FALSE(action.waitWhileAsked);
     EXPECT_TRUE(action.waitAfterwards);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// The window's menu lists its layout's entries above "About"; choosing one is a command.
+TEST(QtPanelWindow, MenuEntryIsACommandToTheLogic) {
+    struct Commands : PanelEvents {
+        void OnCreate() override {}
+        void OnTimer() override {}
+        void OnCommand(int id) override { ids.push_back(id); }
+        std::vector<int> ids;
+    };
+    for (const WindowLayout* layout : {&OrbRemoteLayout(), &OrbRemote21Layout()}) {
+        SCOPED_TRACE(layout->aboutText);
+        QtPanelWindow window(*layout, "/nonexistent/");
+        Commands commands;
+        window.Attach(commands);
+        QStringList captions;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            for (QAction* action : menu->actions()) captions << action->text();
+            if (captions.size() > 1) menu->actions().front()->trigger();
+            menu->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), window.mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(&window, &event);
+        if (layout == &OrbRemoteLayout()) {
+            EXPECT_EQ(captions, QStringList({"Lamp history", "&About OrbRemote..."}));
+            EXPECT_EQ(commands.ids, std::vector<int>{kCommandLampHistory});
+        } else {
+            EXPECT_EQ(captions, QStringList({"&About OrbRemote..."}));
+            EXPECT_TRUE(commands.ids.empty());
+        }
+    }
 }
 
 TEST(QtPanelWindow, LcdIsPaintedStretchedAtTenTen) {

@@ -373,6 +373,9 @@ void QtPanelWindow::KeepPainted() {
 
 void QtPanelWindow::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
+    for (const MenuEntry& entry : layout_.menu) {
+        menu.addAction(entry.caption, this, [this, id = entry.commandId] { Command(id); });
+    }
     menu.addAction("&About OrbRemote...", this, &QtPanelWindow::ShowAbout);
     menu.exec(event->globalPos());
 }

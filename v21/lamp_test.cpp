@@ -201,7 +201,7 @@ std::string RunLampTest(CBoothDevice& device, Clock& clock, std::span<std::uint8
     ReportFacts facts = GatherReportFacts(device, clock);
     const LampMeasurements measured = MeasureLamps(device, clock, progress);
     facts.reportTime = clock.Now();
-    const std::string path = TextReportPath(folder, "ORB-LB lamp report ", facts);
+    std::string path = TextReportPath(folder, "ORB-LB lamp report ", facts);
     WriteLampReport(path, facts, measured);
     SignReport(path, buffer);
     return path;

@@ -36,7 +36,7 @@ std::string DataFolder(const std::string& programFolder) {
         // Nowhere else to go: writing into programFolder then fails and says so.
         return programFolder;
     }
-    const std::string folder = (dataHome / "OrbRemote").string() + "/";
+    std::string folder = (dataHome / "OrbRemote").string() + "/";
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
     return folder;

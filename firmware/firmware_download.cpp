@@ -154,7 +154,7 @@ std::string CFirmwareDownload::CheckNewVersion() {
     device.Reboot();
     if (progress_) progress_->Restarting();
     device.OpenWithRetry();
-    const std::string identification = device.GetFirmwareID();
+    std::string identification = device.GetFirmwareID();
     record_.newIdentification = identification;
     if (!IsAcceptedFirmware(device.edition(), identification)) throw DeviceError("Firmware not found");
     if (progress_) progress_->NewFirmware(identification);

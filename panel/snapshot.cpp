@@ -69,7 +69,7 @@ std::string SaveSnapshot(const LcdPicture& picture, const std::string& folder, s
         std::error_code ignored;
         std::filesystem::create_directories(folder, ignored);
     }
-    const std::string path = folder + SnapshotFileName(now, number);
+    std::string path = folder + SnapshotFileName(now, number);
     const std::vector<std::uint8_t> bitmap = SnapshotBitmap(picture);
     CDataFile file(edition);
     file.WriteAll(path, bitmap.data(), bitmap.size());

@@ -196,7 +196,7 @@ void DrawConformanceReport(PdfDoc& doc, const ConformanceRecords& records, std::
 std::string SaveConformanceReport(CBoothDevice& device, Clock& clock, const std::string& programFolder) {
     const ConformanceRecords records = ReadConformanceRecords(device);
     const std::time_t now = clock.Now();
-    const std::string path =
+    std::string path =
         DataFilePath(programFolder, kPdfReportsFolder, ConformanceReportFileName(records.serialNumber, now));
     PdfDoc doc;
     DrawConformanceReport(doc, records, now, programFolder);

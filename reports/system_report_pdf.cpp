@@ -202,7 +202,7 @@ void DrawSystemReport(PdfDoc& doc, const LampTestResults& results, const std::st
 std::string SaveSystemReportPdf(CBoothDevice& device, const std::string& programFolder) {
     LampTestResults results;
     device.GetLampTestResults(results);
-    const std::string path = DataFilePath(programFolder, kPdfReportsFolder, SystemReportFileName(results));
+    std::string path = DataFilePath(programFolder, kPdfReportsFolder, SystemReportFileName(results));
     PdfDoc doc;
     DrawSystemReport(doc, results, programFolder);
     doc.Save(path);

@@ -148,7 +148,7 @@ void WriteSystemReportXmlFile(const LampTestResults& results, const std::string&
 std::string SaveSystemReportXml(CBoothDevice& device, const std::string& programFolder) {
     LampTestResults results;
     device.GetLampTestResults(results);
-    const std::string path = DataFilePath(programFolder, kXmlReportsFolder, SystemReportXmlFileName(results));
+    std::string path = DataFilePath(programFolder, kXmlReportsFolder, SystemReportXmlFileName(results));
     WriteSystemReportXmlFile(results, path, device.edition());
     return path;
 }

@@ -181,5 +181,6 @@ std::optional<std::vector<std::uint8_t>> RecordStore::Profile(int index) const {
 }
 
 std::vector<std::uint8_t>& RecordStore::SettingsBlock(int area, int block) {
-    return settingsBlocks_.at(static_cast<std::size_t>(area * booth::kSettingsBlocksPerArea + block));
+    return settingsBlocks_.at(static_cast<std::size_t>(area) * booth::kSettingsBlocksPerArea +
+                              static_cast<std::size_t>(block));
 }

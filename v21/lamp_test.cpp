@@ -224,7 +224,7 @@ std::string RunLampTest(CBoothDevice& device, Clock& clock, std::span<std::uint8
     CDataFile(Edition::OrbRemote21).CheckWritable(TextReportPath(folder, kLampReportPrefix, facts));
     const LampMeasurements measured = MeasureLamps(device, clock, progress);
     facts.reportTime = clock.Now();
-    const std::string path = TextReportPath(folder, kLampReportPrefix, facts);
+    std::string path = TextReportPath(folder, kLampReportPrefix, facts);
     WriteLampReport(path, facts, measured);
     SignReport(path, buffer);
     return path;

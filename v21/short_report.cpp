@@ -7,7 +7,7 @@
 std::string WriteShortReport(CBoothDevice& device, Clock& clock, std::span<std::uint8_t> buffer,
                              const std::string& folder) {
     const ReportFacts facts = GatherReportFacts(device, clock);
-    const std::string path = TextReportPath(folder, "ORB-LB report ", facts);
+    std::string path = TextReportPath(folder, "ORB-LB report ", facts);
 
     CDataFile file(Edition::OrbRemote21);
     file.OpenText(path);

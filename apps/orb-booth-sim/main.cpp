@@ -31,7 +31,8 @@ std::unique_ptr<UsbDriver> MakeBooth(const std::string& scenarioPath, const std:
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// A booth that cannot be served, or anything else that fails, ends with a message.
+int main(int argc, char** argv) try {
     CLI::App app{"orb-booth-sim: one virtual ORB-LB booth, or a recorded one, served over TCP"};
     std::string listen;
     std::string scenarioPath;
@@ -57,21 +58,19 @@ int main(int argc, char** argv) {
         const int code = app.exit(error);
         return code == 0 ? 0 : kExitUsage;
     }
-    try {
-        const std::unique_ptr<UsbDriver> booth = MakeBooth(scenarioPath, replayPath);
-        ServerOptions options;
-        options.behind = replayPath.empty() ? wire::Behind::VirtualBooth : wire::Behind::ReplayedTrace;
-        if (!tokenFile.empty()) options.token = ReadToken(tokenFile);
-        options.exchanges = verbose ? &std::cout : nullptr;
-        options.connections = verbose ? &std::cout : nullptr;
-        BoothServer server(*booth, options);
-        const wire::Endpoint endpoint = *wire::ParseEndpoint(listen);
-        const std::uint16_t port = server.Listen(endpoint);
-        // The first line tells a script (or a test) where the booth can be reached.
-        std::cout << "listening on " << endpoint.host << ":" << port << std::endl;
-        server.Serve();
-    } catch (const std::exception& error) {
-        std::cerr << "orb-booth-sim: " << error.what() << "\n";
-        return kExitUsage;
-    }
+    const std::unique_ptr<UsbDriver> booth = MakeBooth(scenarioPath, replayPath);
+    ServerOptions options;
+    options.behind = replayPath.empty() ? wire::Behind::VirtualBooth : wire::Behind::ReplayedTrace;
+    if (!tokenFile.empty()) options.token = ReadToken(tokenFile);
+    options.exchanges = verbose ? &std::cout : nullptr;
+    options.connections = verbose ? &std::cout : nullptr;
+    BoothServer server(*booth, options);
+    const wire::Endpoint endpoint = *wire::ParseEndpoint(listen);
+    const std::uint16_t port = server.Listen(endpoint);
+    // The first line tells a script (or a test) where the booth can be reached.
+    std::cout << "listening on " << endpoint.host << ":" << port << std::endl;
+    server.Serve();
+} catch (const std::exception& error) {
+    std::cerr << "orb-booth-sim: " << error.what() << "\n";
+    return kExitUsage;
 }

@@ -49,14 +49,14 @@ int RunPending() {
 void AddBoothCommand(CLI::App& app, const std::string& name, const std::string& description, CLI::App** command,
                      OrbctlAction action) {
     CLI::App* sub = app.add_subcommand(name, description);
-    sub->callback([action] { pendingAction = action; });
+    sub->callback([action = std::move(action)] { pendingAction = action; });
     if (command) *command = sub;
 }
 
 void AddOfflineCommand(CLI::App& app, const std::string& name, const std::string& description, CLI::App** command,
                        OrbctlAction action) {
     CLI::App* sub = app.add_subcommand(name, description);
-    sub->callback([action] {
+    sub->callback([action = std::move(action)] {
         pendingAction = action;
         pendingOpens = false;
     });
@@ -81,7 +81,9 @@ void AddOpenFlag(CLI::App& command) {
     command.add_flag("--open", context.open, "Open files in the desktop's viewer instead of printing their paths");
 }
 
-int main(int argc, char** argv) {
+// Anything but a booth's failure (a file system refusing, memory running out) still ends
+// with a message, not an abort.
+int main(int argc, char** argv) try {
     CLI::App app{"orbctl: the ORB-LB light booth from the command line"};
     app.require_subcommand(1);
     std::string edition = "4.2";
@@ -115,4 +117,7 @@ int main(int argc, char** argv) {
     context.folder = folder.empty() ? ExecutableFolder() : folder;
     if (context.folder.back() != '/') context.folder += '/';
     return RunPending();
+} catch (const std::exception& error) {
+    std::cerr << "orbctl: " << error.what() << "\n";
+    return kExitFailure;
 }

@@ -33,10 +33,17 @@ public:
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
+template <typename Value>
+std::string Item(const char* format, const Value& value) {
+    return Format(format, value);
+}
+// A text goes through "..." as its characters, not as the object.
+std::string Item(const char* format, const std::string& value) { return Format(format, value.c_str()); }
+
 template <typename Values>
 std::string List(const Values& values, const char* format) {
     std::string text;
-    for (const auto& value : values) text += (text.empty() ? "" : " ") + Format(format, value);
+    for (const auto& value : values) text += (text.empty() ? "" : " ") + Item(format, value);
     return "[" + text + "]";
 }
 

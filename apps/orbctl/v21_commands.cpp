@@ -18,7 +18,7 @@ public:
 
 // The text reports and the text input exist in OrbRemote21's window only.
 OrbctlAction InOrbRemote21(const std::string& name, OrbctlAction action) {
-    return [name, action](OrbctlContext& context) {
+    return [name, action = std::move(action)](OrbctlContext& context) {
         if (context.edition != Edition::OrbRemote21) {
             std::cerr << name << " is a command of OrbRemote21: give --edition 2.1\n";
             return kExitUsage;

@@ -321,7 +321,7 @@ void COrbRemoteDlg::WriteConformanceReport() {
 void COrbRemoteDlg::DrawLampHistory() {
     view_.ShowWaitCursor();
     const std::string folder = StoredXmlReportsFolder(programFolder);
-    ShowLampHistory(view_, programFolder, folder, ReadLampHistory(folder));
+    ShowLampHistory(view_, reportWriters_, programFolder, folder, ReadLampHistory(folder));
 }
 
 // ---- Settings clone ----

@@ -2,7 +2,6 @@
 
 #include "device/data_folder.h"
 #include "device/device_error.h"
-#include "reports/lamp_history_pdf.h"
 #include "reports/report_folders.h"
 
 void ShowReportFile(PanelView& view, const std::string& path) {
@@ -19,15 +18,15 @@ std::string StoredXmlReportsFolder(const std::string& programFolder) {
     return DataFolder(programFolder) + kXmlReportsFolder + "/";
 }
 
-void ShowLampHistory(PanelView& view, const std::string& programFolder, const std::string& reportsFolder,
-                     const LampHistory& history) {
+void ShowLampHistory(PanelView& view, const ReportWriters& writers, const std::string& programFolder,
+                     const std::string& reportsFolder, const LampHistory& history) {
     if (history.booths.empty()) {
         view.ShowMessage("no lamp tests: no XML system report in folder:\r\n\r\n" + reportsFolder, "ORB-LB",
                          MessageIcon::Information, MessageButtons::Ok);
         return;
     }
     for (const BoothHistory& booth : history.booths) {
-        const std::string path = SaveLampHistoryPdf(booth, programFolder);
+        const std::string path = writers.lampHistoryPdf(booth, programFolder);
         view.ShowMessage("lamp history stored in file:\r\n\r\n" + path, "ORB-LB", MessageIcon::Information,
                          MessageButtons::Ok);
         ShowReportFile(view, path);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "panel/panel_view.h"
+#include "panel/report_writers.h"
 #include "reports/lamp_history.h"
 
 // Opens a stored report in the desktop's viewer; raises "could not show \r\n" + path when
@@ -18,5 +19,5 @@ std::string StoredXmlReportsFolder(const std::string& programFolder);
 
 // "Lamp history": each booth's history as a PDF in PdfReports, announced and opened in the
 // viewer; a history without lamp tests is announced as such. The booth plays no part.
-void ShowLampHistory(PanelView& view, const std::string& programFolder, const std::string& reportsFolder,
-                     const LampHistory& history);
+void ShowLampHistory(PanelView& view, const ReportWriters& writers, const std::string& programFolder,
+                     const std::string& reportsFolder, const LampHistory& history);

@@ -10,6 +10,7 @@
 #include "device/device_error.h"
 #include "device/text_format.h"
 #include "panel/console_view.h"
+#include "panel/pdf_report_writers.h"
 #include "panel/report_viewing.h"
 #include "panel/window_layout.h"
 #include "reports/lamp_history.h"
@@ -88,7 +89,7 @@ void PrintTable(const LampHistory& history) {
 int ShowHistory(OrbctlContext& context, const HistoryOptions& options) {
     if (context.edition != Edition::OrbRemote) {
         std::cerr << "history: the lamp history belongs to OrbRemote 4.2\n";
-        return 2;
+        return kExitUsage;
     }
     std::string folder = options.folder.empty() ? StoredXmlReportsFolder(context.folder) : options.folder;
     if (folder.back() != '/') folder += '/';
@@ -98,18 +99,18 @@ int ShowHistory(OrbctlContext& context, const HistoryOptions& options) {
     }
     if (options.json) {
         std::cout << Json(history).dump(2) << "\n";
-        return 0;
+        return kExitOk;
     }
     PrintTable(history);
     ConsoleView view(LayoutOf(context.edition), std::cout, std::cerr);
     if (context.open) view.OpenViewer();
     try {
-        ShowLampHistory(view, context.folder, folder, history);
+        ShowLampHistory(view, PdfReportWriters(), context.folder, folder, history);
     } catch (const DeviceError& error) {
         std::cerr << TerminalText(error.text()) << "\n";
-        return 1;
+        return kExitStopShown;
     }
-    return 0;
+    return kExitOk;
 }
 
 }  // namespace

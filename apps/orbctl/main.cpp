@@ -119,5 +119,5 @@ int main(int argc, char** argv) try {
     return RunPending();
 } catch (const std::exception& error) {
     std::cerr << "orbctl: " << error.what() << "\n";
-    return kExitFailure;
+    return kExitStopShown;
 }

@@ -35,7 +35,8 @@ std::uint8_t* PutBigEndian(std::uint8_t* out, std::uint32_t value, int bytes) {
     return out;
 }
 
-// A booth served by orb-booth-sim, named by bench/run in the environment; none when unset.
+// A booth served by orb-booth-sim or orb-bridge, named by bench/run in the environment; none
+// when unset.
 std::unique_ptr<UsbDriver> ServedBooth(benchmark::State& state, const char* variable) {
     const char* endpoint = std::getenv(variable);
     if (!endpoint) {
@@ -77,6 +78,12 @@ void BM_ExchangeTcp(benchmark::State& state) {
     if (const auto driver = ServedBooth(state, "ORB_BENCH_BOOTH")) ExchangeIdentification(state, *driver);
 }
 BENCHMARK(BM_ExchangeTcp)->UseRealTime();
+
+// The same booth behind orb-bridge, loaded as a driver library: what the bridge adds.
+void BM_ExchangeBridge(benchmark::State& state) {
+    if (const auto driver = ServedBooth(state, "ORB_BENCH_BRIDGE")) ExchangeIdentification(state, *driver);
+}
+BENCHMARK(BM_ExchangeBridge)->UseRealTime();
 
 // The same number of bytes each way as BM_ExchangeTcp, between two bare sockets.
 void BM_RawPingPongExchange(benchmark::State& state) {
@@ -189,6 +196,11 @@ void BM_StreamTcp(benchmark::State& state) {
     if (const auto driver = ServedBooth(state, "ORB_BENCH_BOOT_LOADER")) StreamImage(state, *driver);
 }
 BENCHMARK(BM_StreamTcp)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_StreamBridge(benchmark::State& state) {
+    if (const auto driver = ServedBooth(state, "ORB_BENCH_BRIDGE_BOOT_LOADER")) StreamImage(state, *driver);
+}
+BENCHMARK(BM_StreamBridge)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same number of bytes each way as BM_StreamTcp, chunk by chunk, between two bare sockets.
 void BM_RawPingPongStream(benchmark::State& state) {

@@ -157,8 +157,12 @@ void BoothServer::Accept() {
 
 bool BoothServer::CheckProof(Connection& connection) {
     std::uint8_t proof[wire::kProofSize];
+    // A client that only read the greeting (a program asking what stands behind) leaves
+    // without a word, which is no failed proof.
+    if (!wire::ReceiveAll(connection.socket, proof, 1, kMidMessageWaitMs)) return false;
     const Digest expected = HmacSha256(options_.token, connection.nonce);
-    if (!ReceiveRest(connection.socket, proof, sizeof proof) || !SameDigest(proof, expected.data(), sizeof proof)) {
+    if (!ReceiveRest(connection.socket, proof + 1, sizeof proof - 1) ||
+        !SameDigest(proof, expected.data(), sizeof proof)) {
         Log(connection.peer + " refused: wrong or missing token");
         return false;
     }

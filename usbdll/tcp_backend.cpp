@@ -59,7 +59,11 @@ int TcpBackend::Connect() {
             if (tokenFile_.empty())
                 throw std::runtime_error("set ORB_BOOTH_TOKEN_FILE, or token-file in " + BoothFilePath());
             const Digest proof = HmacSha256(ReadToken(tokenFile_), greeting->nonce);
-            if (!wire::SendAll(socket, {proof.begin(), proof.end()})) problem = booth + " closed the connection";
+            // A connection lost here is lost as any other: the call fails, quietly.
+            if (!wire::SendAll(socket, {proof.begin(), proof.end()})) {
+                wire::CloseSocket(socket);
+                return -1;
+            }
         } catch (const std::runtime_error& error) {
             problem = booth + " asks for a token: " + error.what() + "; no booth attached";
         }

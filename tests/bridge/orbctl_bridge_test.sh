@@ -25,7 +25,7 @@ serve() {
     "$@" --listen 127.0.0.1:0 >"$log" 2>"$dir/$name.err" &
     servers+=($!)
     for _ in $(seq 100); do
-        grep -q '^listening on ' "$log" && break
+        grep -qs '^listening on ' "$log" && break
         sleep 0.1
     done
     local port
@@ -36,9 +36,13 @@ serve() {
 
 serve bridge env ORB_BOOTH=sim "$bin/orb-bridge" --library "$bin/libUSB_DLL.so"
 
+# The two virtual booths did not start in the same second, and the booth dates its records
+# from its start: times of day, and the times in report names, are left out of comparisons.
+timeless() { sed -E 's/[0-9]{2}:[0-9]{2}:[0-9]{2}/HH:MM:SS/g; s/ [0-9]{8} [0-9]{4}([0-9]{2})?/ YYYYMMDD HHMM/g' "$@"; }
+
 # Each row: a name and orbctl's arguments. Run in-process and through the bridge, one after the
 # other (the bridge holds the booth for one client at a time), the exit status and the output
-# must agree, up to the program folder's name.
+# must agree, up to the program folder's name and the times.
 rows=(
     "identification|id"
     "status|status"
@@ -60,12 +64,13 @@ for row in "${rows[@]}"; do
             >"$dir/$where.out" 2>"$dir/$where.err")
         echo "rc=$?" >>"$dir/$where.out"
         sed -i "s#$dir/$where#FOLDER#g" "$dir/$where.out" "$dir/$where.err"
+        timeless -i "$dir/$where.out" "$dir/$where.err"
     done
     cmp -s "$dir/in.out" "$dir/via.out" && cmp -s "$dir/in.err" "$dir/via.err" ||
         fail "$name: $(diff "$dir/in.out" "$dir/via.out"; diff "$dir/in.err" "$dir/via.err")"
 done
-in_pdf=$(pdftotext "$dir/in/PdfReports/"*.pdf - 2>&1)
-via_pdf=$(pdftotext "$dir/via/PdfReports/"*.pdf - 2>&1)
+in_pdf=$(pdftotext "$dir/in/PdfReports/"*.pdf - 2>&1 | timeless)
+via_pdf=$(pdftotext "$dir/via/PdfReports/"*.pdf - 2>&1 | timeless)
 grep -q 'Report date:' <<<"$in_pdf" && [ "$in_pdf" = "$via_pdf" ] ||
     fail "the report through the bridge differs: $(diff <(echo "$in_pdf") <(echo "$via_pdf"))"
 cmp -s "$dir/in/SystemSettings/"*.dat "$dir/via/SystemSettings/"*.dat || fail "the settings through the bridge differ"
@@ -93,6 +98,17 @@ printf 'tcp:nowhere\n' >"$XDG_CONFIG_HOME/OrbRemote/booth"
 out=$(env -u ORB_BOOTH "$bin/orbctl" id 2>&1)
 [ $? = 2 ] && [ "$out" = "$XDG_CONFIG_HOME/OrbRemote/booth: line 1 (tcp:nowhere) is not understood; expected one line tcp:HOST:PORT, sim or none, and optionally token-file PATH; no booth attached
 ORB-LB is not connected" ] || fail "a booth file not understood: $out"
+
+# A token: orbctl proves it with ORB_BOOTH_TOKEN_FILE; a wrong one is refused and logged.
+printf 's3cret\n' >"$dir/token"
+printf 'guess\n' >"$dir/wrong"
+serve guarded env ORB_BOOTH=sim "$bin/orb-bridge" --library "$bin/libUSB_DLL.so" --token-file "$dir/token"
+out=$(ORB_BOOTH_TOKEN_FILE="$dir/token" "$bin/orbctl" --booth "$guarded" status 2>&1)
+[ "$(head -1 <<<"$out")" = "ORB-LB is connected" ] || fail "with the token: $out"
+out=$(ORB_BOOTH_TOKEN_FILE="$dir/wrong" "$bin/orbctl" --booth "$guarded" id 2>&1)
+[ $? = 2 ] && [ "$out" = "ORB-LB is not connected" ] || fail "with a wrong token: $out"
+grep -qE '^127\.0\.0\.1:[0-9]+ refused: wrong or missing token$' "$dir/guarded.err" ||
+    fail "no refusal logged: $(cat "$dir/guarded.err")"
 
 # The bridge's own account: who connected, held the booth, closed.
 grep -qE '^127\.0\.0\.1:[0-9]+ holds the booth$' "$dir/bridge.err" || fail "bridge log: $(cat "$dir/bridge.err")"

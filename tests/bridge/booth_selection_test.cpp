@@ -1,0 +1,86 @@
+// Which booth a program reaches: ORB_BOOTH, else the desktop user's booth file, else the
+// virtual booth; and the token a token file holds.
+#include "protocol/booth_selection.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+TEST(BoothSelection, TheEnvironmentThenTheBoothFileThenTheVirtualBooth) {
+    TempFolder folder;
+    const std::string file = folder.path() + "booth";
+    const struct {
+        const char* name;
+        const char* booth;
+        const char* token;
+        const char* fileText;  // null: no file
+        BoothChoice chosen;
+        bool complains;
+    } cases[] = {
+        {"nothing named", nullptr, nullptr, nullptr, {"", ""}, false},
+        {"ORB_BOOTH over the file", "none", "env.token", "tcp:lab:7411\n", {"none", "env.token"}, false},
+        {"an empty ORB_BOOTH is unset", "", nullptr, "sim\n", {"sim", ""}, false},
+        {"the file, with notes and a token",
+         nullptr,
+         nullptr,
+         "# the lab's booth\n\n  tcp:lab-pc:7411  \ntoken-file /home/me/booth.token\n",
+         {"tcp:lab-pc:7411", "/home/me/booth.token"},
+         false},
+        {"ORB_BOOTH_TOKEN_FILE over the file's",
+         nullptr,
+         "env.token",
+         "tcp:lab:7411\r\ntoken-file file.token\r\n",
+         {"tcp:lab:7411", "env.token"},
+         false},
+        {"a token but no booth", nullptr, nullptr, "token-file t\n", {"none", ""}, true},
+        {"a port that is no port", nullptr, nullptr, "tcp:lab:seventy\n", {"none", ""}, true},
+        {"two booths", nullptr, nullptr, "sim\nnone\n", {"none", ""}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(file.c_str());
+        if (c.fileText) std::ofstream(file) << c.fileText;
+        std::ostringstream err;
+        const BoothChoice chosen = ChooseBooth(c.booth, c.token, file, &err);
+        EXPECT_EQ(chosen.booth, c.chosen.booth);
+        EXPECT_EQ(chosen.tokenFile, c.chosen.tokenFile);
+        EXPECT_EQ(err.str().empty(), !c.complains) << err.str();
+        if (c.complains) {
+            EXPECT_EQ(err.str().find('\n'), err.str().size() - 1) << "one line";
+        }
+    }
+}
+
+TEST(BoothSelection, ATokenIsTheFilesTextWithoutItsLineEnd) {
+    TempFolder folder;
+    const struct {
+        const char* name;
+        const char* text;  // null: no file
+        const char* token;
+    } cases[] = {
+        {"line end", "s3cret\n", "s3cret"},
+        {"CRLF", "s3cret\r\n", "s3cret"},
+        {"blanks are the token's", " s3 cret ", " s3 cret "},
+        {"empty", "\n", nullptr},
+        {"missing", nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.path() + c.name;
+        if (c.text) std::ofstream(path) << c.text;
+        if (c.token) {
+            EXPECT_EQ(ReadToken(path), c.token);
+        } else {
+            EXPECT_THROW(ReadToken(path), std::runtime_error);
+        }
+    }
+}
+
+}  // namespace

@@ -5,9 +5,6 @@
 # WSAPoll and BCrypt came with Vista; windows.h's min and max would shadow std::min and std::max;
 # mingw-w64 has gmtime_r and localtime_r, when asked for them.
 add_compile_definitions(_WIN32_WINNT=0x0601 WIN32_LEAN_AND_MEAN NOMINMAX _POSIX_THREAD_SAFE_FUNCTIONS=200112L)
-# g++ 12 for 32-bit targets takes the unknown length of a std::vector compared in a std::map for
-# one beyond the largest object, and warns about its own memcmp.
-add_compile_options(-Wno-stringop-overread)
 
 # Header-only libraries of the build machine, each through a folder that holds only it, so that
 # the cross-compiler never searches the build machine's /usr/include with its glibc headers.

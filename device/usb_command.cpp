@@ -164,7 +164,7 @@ void CUsbCommand::Exchange(int timeout) {
     std::fill_n(answerBuffer.get(), dirtyLength_, std::uint8_t{0});
     dirtyLength_ = 0;
     answerLength = kLengthNotSet;
-    const std::uint16_t code = static_cast<std::uint16_t>(requestBuffer[0] << 8 | requestBuffer[1]);
+    const std::uint16_t code = RequestCode();
     if (!driver_.UsbCmdType1(requestBuffer.get(), requestLength_, answerBuffer.get(), answerLength, timeout)) {
         // Even a failed call may have written into the buffer.
         dirtyLength_ = IsAnswerLength(answerLength) ? answerLength : kBufferSize;
@@ -180,6 +180,13 @@ void CUsbCommand::Exchange(int timeout) {
                           StatusText(edition_, status, code));
     }
 }
+
+std::uint16_t CUsbCommand::RequestCode() const {
+    return static_cast<std::uint16_t>(requestBuffer[0] << 8 | requestBuffer[1]);
+}
+
+// The device sends only commands of the table.
+void CUsbCommand::Exchange() { Exchange(booth::FindCommand(RequestCode())->timeoutMs); }
 
 void CUsbCommand::OpenWithRetry() {
     for (int call = 0; call < OpenTries(edition_); ++call) {

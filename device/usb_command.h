@@ -42,7 +42,10 @@ public:
     // Copies count raw bytes without moving the read position; only a command's last read.
     void GetBlock(std::uint8_t* destination, int count);
 
+    // Sends the request and checks the answer, waiting timeout ms at most; without one, as long
+    // as the command table gives the request's command.
     void Exchange(int timeout);
+    void Exchange();
 
     // Opens the booth before the firmware steps: 30 calls 500 ms apart (20 in OrbRemote21).
     void OpenWithRetry();
@@ -57,6 +60,7 @@ private:
     // The driver's reported length, or the whole buffer when it reported none that fits an
     // answer: a library that leaves answerLength alone or reports 0 still delivers answers.
     int AnswerLengthFrom(int reported);
+    std::uint16_t RequestCode() const;
 
     UsbDriver& driver_;
     Clock& clock_;

@@ -49,18 +49,6 @@ std::string PeerOf(int socket) {
     return address.ss_family == AF_INET6 ? "[" + std::string(host) + "]:" + port : std::string(host) + ":" + port;
 }
 
-// A driver that leaves the answer's length unset, or sets one it cannot have meant, is read
-// as such a library is read locally: the answer runs to its last nonzero byte.
-constexpr int kLengthUnset = -1;
-constexpr int kAnswerHeaderSize = 4;
-
-bool PlausibleLength(int length) { return length >= kAnswerHeaderSize && length <= wire::kMaxFrame; }
-
-std::size_t UpToLastNonzero(const std::uint8_t* bytes, std::size_t size) {
-    while (size > 0 && bytes[size - 1] == 0) --size;
-    return size;
-}
-
 }  // namespace
 
 BoothServer::BoothServer(UsbDriver& booth, ServerOptions options)
@@ -230,18 +218,21 @@ bool BoothServer::HandleMessage(int socket) {
         if (length < 0 || length > wire::kMaxFrame) return false;
         std::vector<std::uint8_t> request(static_cast<std::size_t>(length));
         if (!ReceiveRest(socket, request.data(), request.size())) return false;
-        // Cleared, so that an answer of unknown length ends at its last nonzero byte.
+        // Cleared, so that an answer of unknown length ends at its last nonzero byte: a driver
+        // that leaves the length unset, or sets one it cannot have meant, is read as such a
+        // library is read locally.
         std::memset(answer_.get(), 0, dirty_);
-        int answerLength = kLengthUnset;
+        int answerLength = kAnswerLengthNotSet;
         const bool ok =
             MayReach(socket, false) && booth_.UsbCmdType1(request.data(), length, answer_.get(), answerLength, timeout);
-        const bool lengthKnown = PlausibleLength(answerLength);
+        const bool lengthKnown = IsAnswerLength(answerLength);
         // A driver that tells the length is taken to write no further; one that does not may
         // have written anywhere.
         dirty_ = lengthKnown ? static_cast<std::size_t>(answerLength) : wire::kMaxFrame;
-        const std::size_t sent = !ok           ? 0
-                                 : lengthKnown ? static_cast<std::size_t>(answerLength)
-                                               : UpToLastNonzero(answer_.get(), dirty_);
+        const std::size_t sent = !ok ? 0
+                                 : lengthKnown
+                                     ? static_cast<std::size_t>(answerLength)
+                                     : static_cast<std::size_t>(UpToLastNonzero(answer_.get(), kAnswerBufferSize));
         reply.push_back(!ok ? wire::kFailed : lengthKnown ? wire::kAnswered : wire::kAnsweredLengthUnknown);
         wire::PutInt32(reply, static_cast<std::int32_t>(sent));
         reply.insert(reply.end(), answer_.get(), answer_.get() + sent);
@@ -249,7 +240,7 @@ bool BoothServer::HandleMessage(int socket) {
             const unsigned code = length >= 2 ? static_cast<unsigned>(request[0] << 8 | request[1]) : 0;
             *log << Hex(code) << " " << booth::CommandName(static_cast<std::uint16_t>(code)) << " (" << length
                  << " bytes)";
-            if (ok && sent >= kAnswerHeaderSize) {
+            if (ok && sent >= booth::kAnswerHeaderSize) {
                 *log << " -> " << Hex(static_cast<unsigned>(answer_[2] << 8 | answer_[3])) << " (" << sent << " bytes)";
             } else {
                 *log << (ok ? " -> short answer" : " -> no answer");

@@ -4,7 +4,6 @@
 #include <bit>
 #include <cstdlib>
 #include <iostream>
-#include <limits>
 #include <new>
 #include <vector>
 
@@ -17,11 +16,6 @@ namespace {
 constexpr int kMaxTextLength = 255;
 constexpr int kOpenRetryDelayMs = 500;
 constexpr int kMeasureValues = 5000;
-// What answerLength holds when the driver has not touched it.
-constexpr int kLengthNotSet = std::numeric_limits<int>::min();
-
-bool IsAnswerLength(int length) { return length >= booth::kAnswerHeaderSize && length <= CUsbCommand::kBufferSize; }
-
 // Zeroed: an answer of unknown length is read over zeros, not over whatever memory held. Fresh
 // pages are zero already, so calloc does not touch them as a fill would.
 std::uint8_t* ZeroedBytes(std::size_t count) {
@@ -163,7 +157,7 @@ void CUsbCommand::Exchange(int timeout) {
     // A driver that reports true lengths wrote only that far; clearing it is a few bytes.
     std::fill_n(answerBuffer.get(), dirtyLength_, std::uint8_t{0});
     dirtyLength_ = 0;
-    answerLength = kLengthNotSet;
+    answerLength = kAnswerLengthNotSet;
     const std::uint16_t code = RequestCode();
     if (!driver_.UsbCmdType1(requestBuffer.get(), requestLength_, answerBuffer.get(), answerLength, timeout)) {
         // Even a failed call may have written into the buffer.

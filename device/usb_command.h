@@ -12,7 +12,7 @@
 // checks the answer's echo and status word, and reads the payload field by field.
 class CUsbCommand {
 public:
-    static constexpr int kBufferSize = 2'000'000;
+    static constexpr int kBufferSize = kAnswerBufferSize;
 
     CUsbCommand(UsbDriver& driver, Clock& clock, Edition edition);
     CUsbCommand(const CUsbCommand&) = delete;

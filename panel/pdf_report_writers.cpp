@@ -5,4 +5,6 @@
 #include "reports/system_report_pdf.h"
 #include "reports/system_report_xml.h"
 
-ReportWriters PdfReportWriters() { return {SaveSystemReportPdf, SaveSystemReportXml, SaveConformanceReport, SaveLampHistoryPdf}; }
+ReportWriters PdfReportWriters() {
+    return {SaveSystemReportPdf, SaveSystemReportXml, SaveConformanceReport, SaveLampHistoryPdf};
+}

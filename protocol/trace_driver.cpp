@@ -47,15 +47,11 @@ std::vector<std::uint8_t> Copy(const unsigned char* bytes, int count) {
     return {bytes, bytes + count};
 }
 
-// How many answer bytes a call delivered: as many as the driver reported, within the buffer. A
-// driver that reports no length that fits an answer delivered up to its last nonzero byte,
-// since the program clears the buffer before each call.
+// How many answer bytes a call delivered: as many as the driver reported or, when it reported
+// no usable length, up to the last nonzero byte, since the caller clears the buffer before each call.
 int Delivered(bool ok, const unsigned char* answer, int answerLength) {
     if (!ok) return 0;
-    if (answerLength >= booth::kAnswerHeaderSize) return std::min(answerLength, wire::kMaxFrame);
-    int end = wire::kMaxFrame;
-    while (end > 0 && answer[end - 1] == 0) --end;
-    return end;
+    return IsAnswerLength(answerLength) ? answerLength : UpToLastNonzero(answer, kAnswerBufferSize);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "protocol/usb_driver.h"
+
 // How the driver library's tcp backend talks to orb-booth-sim and orb-bridge.
 //
 // A connection starts with the server's greeting (see Greeting below) and, when the greeting
@@ -31,7 +33,7 @@ constexpr std::uint8_t kOpen = 'O';
 constexpr std::uint8_t kCommand = 'C';
 constexpr std::uint8_t kMeasure = 'M';
 // Neither side accepts a frame larger than the driver's answer buffer.
-constexpr std::int32_t kMaxFrame = 2'000'000;
+constexpr std::int32_t kMaxFrame = kAnswerBufferSize;
 constexpr int kWaitForever = -1;
 
 // The ok byte of a command reply.

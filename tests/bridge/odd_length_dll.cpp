@@ -6,10 +6,10 @@
 
 int Open(short) { return 1; }
 
-bool UsbCmdType1(unsigned char* request, int, unsigned char* answer, int& answerLength, int) {
+bool UsbCmdType1(unsigned char* request, int requestLength, unsigned char* answer, int& answerLength, int) {
     const unsigned char written[] = {request[0], request[1], 0x33, 0x01, 'A', 0, 'B'};
     std::memcpy(answer, written, sizeof written);
-    switch (request[2]) {
+    switch (requestLength > 2 ? request[2] : 3) {
         case 0:
             break;  // left as it was
         case 1:

@@ -7,12 +7,6 @@
 
 namespace {
 
-constexpr int kTimeout = 1000;
-constexpr int kLcdTimeout = 10000;
-constexpr int kLongTimeout = 15000;
-constexpr int kPowerModuleTimeout = 8000;
-constexpr int kWriteTextTimeout = 3000;
-
 constexpr int kNoDataSearchStart = 3;
 
 // Runs one command; any failure is raised again with the command's own text in front.
@@ -30,7 +24,7 @@ auto Guarded(const char* failureText, Action&& action) -> decltype(action()) {
 std::string CBoothDevice::GetFirmwareID() {
     return Guarded("could not GetFirmwareID \r\n", [&] {
         StartRequest(booth::kGetFirmwareId);
-        Exchange(kTimeout);
+        Exchange();
         return GetText();
     });
 }
@@ -38,7 +32,7 @@ std::string CBoothDevice::GetFirmwareID() {
 std::int32_t CBoothDevice::comBufSize() {
     return Guarded("could not comBufSize \r\n", [&] {
         StartRequest(booth::kComBufSize);
-        Exchange(kTimeout);
+        Exchange();
         return static_cast<std::int32_t>(GetLong());
     });
 }
@@ -46,7 +40,7 @@ std::int32_t CBoothDevice::comBufSize() {
 int CBoothDevice::GetLampTestResults(LampTestResults& results) {
     return Guarded("GetLampTestResults failed\r\n", [&] {
         StartRequest(booth::kGetLampTestResults);
-        Exchange(kTimeout);
+        Exchange();
         std::uint8_t block[LampTestResults::kSize];
         GetBlock(block, LampTestResults::kSize);
         results = ParseLampTestResults(block);
@@ -58,7 +52,7 @@ LampStatistic CBoothDevice::GetLampStatistic(int lampGroup) {
     return Guarded("could not GetLampStatistic\r\n", [&] {
         StartRequest(booth::kGetLampStatistic);
         PutWord(static_cast<unsigned>(lampGroup));
-        Exchange(kTimeout);
+        Exchange();
         LampStatistic statistic;
         statistic.hours = GetFloat();
         statistic.cycles = static_cast<std::int32_t>(GetLong());
@@ -70,7 +64,7 @@ int CBoothDevice::GetLampIndex(int lampGroup) {
     return Guarded("GetLampIndex failed\r\n", [&] {
         StartRequest(booth::kGetLampIndex);
         PutByte(static_cast<unsigned>(lampGroup));
-        Exchange(kTimeout);
+        Exchange();
         return static_cast<int>(GetByte());
     });
 }
@@ -79,7 +73,7 @@ LampDescriptor CBoothDevice::ReadLampDescriptor(int lampIndex) {
     return Guarded("ReadLampDescriptor failed\r\n", [&] {
         StartRequest(booth::kReadLampDescriptor);
         PutByte(static_cast<unsigned>(lampIndex));
-        Exchange(kTimeout);
+        Exchange();
         LampDescriptor descriptor;
         descriptor.flag = GetByte() == 1;
         descriptor.lampId = GetByte();
@@ -94,7 +88,7 @@ LampEndOfLifeLimits CBoothDevice::GetLampEndOfLifeLimits(int lampGroup) {
     return Guarded("GetLampEndOfLifeLimits failed\r\n", [&] {
         StartRequest(booth::kGetLampEndOfLifeLimits);
         PutByte(static_cast<unsigned>(lampGroup));
-        Exchange(kTimeout);
+        Exchange();
         LampEndOfLifeLimits limits;
         limits.hours = GetWord();
         limits.cycles = GetWord();
@@ -106,7 +100,7 @@ LampEndOfLifeLimits CBoothDevice::GetLampEndOfLifeLimits(int lampGroup) {
 FilterAndAttenuator CBoothDevice::GetFilterAndAttenuator() {
     return Guarded("GetFilterAndAttenuator failed\r\n", [&] {
         StartRequest(booth::kGetFilterAndAttenuator);
-        Exchange(kTimeout);
+        Exchange();
         FilterAndAttenuator setting;
         setting.filter = GetByte();
         setting.attenuator = GetByte();
@@ -118,7 +112,7 @@ std::int32_t CBoothDevice::GetIntCalibValue(int valueIndex) {
     return Guarded("could not GetIntCalibValue\r\n", [&] {
         StartRequest(booth::kGetIntCalibValue);
         PutByte(static_cast<unsigned>(valueIndex));
-        Exchange(kTimeout);
+        Exchange();
         return static_cast<std::int32_t>(GetLong());
     });
 }
@@ -126,7 +120,7 @@ std::int32_t CBoothDevice::GetIntCalibValue(int valueIndex) {
 LampCodes CBoothDevice::GetLampCode() {
     return Guarded("could not GetLampCode\r\n", [&] {
         StartRequest(booth::kGetLampCode);
-        Exchange(kTimeout);
+        Exchange();
         std::uint8_t block[LampCodes::kSize];
         GetBlock(block, LampCodes::kSize);
         return ParseLampCodes(block);
@@ -136,7 +130,7 @@ LampCodes CBoothDevice::GetLampCode() {
 SystemSettings CBoothDevice::GetSystemSettings() {
     return Guarded("GetSystemSettings failed\r\n", [&] {
         StartRequest(booth::kGetSystemSettings);
-        Exchange(kTimeout);
+        Exchange();
         std::uint8_t block[SystemSettings::kSize];
         GetBlock(block, SystemSettings::kSize);
         return ParseSystemSettings(block);
@@ -146,7 +140,7 @@ SystemSettings CBoothDevice::GetSystemSettings() {
 UserSettings CBoothDevice::GetUserSettings() {
     return Guarded("GetUserSettings failed\r\n", [&] {
         StartRequest(booth::kGetUserSettings);
-        Exchange(kTimeout);
+        Exchange();
         std::uint8_t block[UserSettings::kSize];
         GetBlock(block, UserSettings::kSize);
         return ParseUserSettings(block);
@@ -156,7 +150,7 @@ UserSettings CBoothDevice::GetUserSettings() {
 OwnerRecord CBoothDevice::GetOwnerRecord() {
     return Guarded("GetOwnerRecord failed\r\n", [&] {
         StartRequest(booth::kGetOwnerRecord);
-        Exchange(kTimeout);
+        Exchange();
         std::uint8_t block[OwnerRecord::kSize];
         GetBlock(block, OwnerRecord::kSize);
         return ParseOwnerRecord(block);
@@ -174,7 +168,7 @@ bool ReadOptionalRecord(CBoothDevice& device, const char* failureText, std::uint
     try {
         device.StartRequest(code);
         device.PutByte(static_cast<unsigned>(index));
-        device.Exchange(kTimeout);
+        device.Exchange();
         std::uint8_t block[Record::kSize];
         device.GetBlock(block, Record::kSize);
         record = parse(block);
@@ -202,7 +196,7 @@ void CBoothDevice::ReadSettings(int area, int block, SettingsBlock destination) 
         StartRequest(booth::kReadSettings);
         PutByte(static_cast<unsigned>(area));
         PutByte(static_cast<unsigned>(block));
-        Exchange(kTimeout);
+        Exchange();
         GetBlock(destination.data(), kSettingsBlockSize);
     });
 }
@@ -214,14 +208,14 @@ void CBoothDevice::WriteSettings(int area, int block, ConstSettingsBlock source)
         PutByte(static_cast<unsigned>(block));
         PutLong(booth::kSettingsUnlock);
         PutBytes(source.data(), kSettingsBlockSize);
-        Exchange(kTimeout);
+        Exchange();
     });
 }
 
 int CBoothDevice::GetLcdData(std::uint8_t* destination) {
     return Guarded("could read LCD data \r\n", [&] {
         StartRequest(booth::kGetLcdData);
-        Exchange(kLcdTimeout);
+        Exchange();
         GetBlock(destination, kLcdDataSize);
         return kLcdDataSize;
     });
@@ -246,7 +240,7 @@ void CBoothDevice::KeyboardEvent(std::uint16_t keyCode) {
     Guarded("keyboard event command failed \r\n", [&] {
         StartRequest(booth::kKeyboardEvent);
         PutWord(keyCode);
-        Exchange(kTimeout);
+        Exchange();
     });
 }
 
@@ -257,7 +251,7 @@ TestRecord CBoothDevice::TestCommand(const TestRecord& request) {
         for (const std::int32_t value : request.values) PutLong(static_cast<std::uint32_t>(value));
         for (const float real : request.reals) PutFloat(real);
         PutText(request.text);
-        Exchange(kLongTimeout);
+        Exchange();
         TestRecord result;
         result.testCode = GetWord();
         for (std::int32_t& value : result.values) value = static_cast<std::int32_t>(GetLong());
@@ -271,7 +265,7 @@ void CBoothDevice::BootLoader() {
     Guarded("boot loader command failed \r\n", [&] {
         StartRequest(booth::kBootLoader);
         PutLong(booth::kBootLoaderUnlock);
-        Exchange(kTimeout);
+        Exchange();
     });
 }
 
@@ -282,7 +276,7 @@ void CBoothDevice::Download(int imageKind, std::uint32_t offset, std::uint32_t c
         PutLong(offset);
         PutLong(count);
         PutBytes(bytes, static_cast<int>(count));
-        Exchange(kTimeout);
+        Exchange();
     });
 }
 
@@ -291,14 +285,14 @@ void CBoothDevice::ProgNand(int imageKind, std::uint32_t totalLength) {
         StartRequest(booth::kProgNand);
         PutByte(static_cast<unsigned>(imageKind));
         PutLong(totalLength);
-        Exchange(kLongTimeout);
+        Exchange();
     });
 }
 
 void CBoothDevice::Reboot() {
     Guarded("reboot failed \r\n", [&] {
         StartRequest(booth::kReboot);
-        Exchange(kTimeout);
+        Exchange();
     });
 }
 
@@ -306,7 +300,7 @@ void CBoothDevice::SetLampState(std::uint16_t lampState) {
     Guarded("could not SetLampState\r\n", [&] {
         StartRequest(booth::kSetLampState);
         PutWord(lampState);
-        Exchange(kTimeout);
+        Exchange();
     });
 }
 
@@ -315,14 +309,14 @@ void CBoothDevice::SetDimmerVolt(int channel, float volts) {
         StartRequest(booth::kSetDimmerVolt);
         PutByte(static_cast<unsigned>(channel));
         PutFloat(volts);
-        Exchange(kTimeout);
+        Exchange();
     });
 }
 
 SensorValues CBoothDevice::GetSensorValues() {
     return Guarded("could not GetSensorValues\r\n", [&] {
         StartRequest(booth::kGetSensorValues);
-        Exchange(kTimeout);
+        Exchange();
         SensorValues values;
         for (float& unused : values.unused) unused = GetFloat();
         values.frequencyFront = GetWord();
@@ -340,7 +334,7 @@ void CBoothDevice::ReadUserSettings(int settingsIndex, UserSettingsBlock& block)
     Guarded("ReadUserSettings failed\r\n", [&] {
         StartRequest(booth::kReadUserSettings);
         PutByte(static_cast<unsigned>(settingsIndex));
-        Exchange(kTimeout);
+        Exchange();
         for (std::uint8_t& byte : block) byte = GetByte();
     });
 }
@@ -348,7 +342,7 @@ void CBoothDevice::ReadUserSettings(int settingsIndex, UserSettingsBlock& block)
 std::string CBoothDevice::PM_GetFirmwareID() {
     return Guarded("could not PM_GetFirmwareID \r\n", [&] {
         StartRequest(booth::kPmGetFirmwareId);
-        Exchange(kPowerModuleTimeout);
+        Exchange();
         return GetText();
     });
 }
@@ -356,7 +350,7 @@ std::string CBoothDevice::PM_GetFirmwareID() {
 PmCalibData CBoothDevice::PM_GetCalibData() {
     return Guarded("could not PM_GetCalibData \r\n", [&] {
         StartRequest(booth::kPmGetCalibData);
-        Exchange(kPowerModuleTimeout);
+        Exchange();
         PmCalibData data;
         data.unused = static_cast<std::int32_t>(GetLong());
         data.serialNumber = static_cast<std::int32_t>(GetLong());
@@ -369,6 +363,6 @@ void CBoothDevice::WriteText(const std::string& text) {
     Guarded("WriteText failed\r\n", [&] {
         StartRequest(booth::kWriteText);
         PutText(text);
-        Exchange(kWriteTextTimeout);
+        Exchange();
     });
 }

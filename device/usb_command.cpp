@@ -130,7 +130,7 @@ void CUsbCommand::GetBlock(std::uint8_t* destination, int count) {
 void CUsbCommand::Exchange(int timeout) {
     readPosition = 0;
     answerLength = 0;
-    const std::uint16_t code = static_cast<std::uint16_t>(requestBuffer[0] << 8 | requestBuffer[1]);
+    const std::uint16_t code = RequestCode();
     if (!driver_.UsbCmdType1(requestBuffer.get(), requestLength_, answerBuffer.get(), answerLength, timeout)) {
         throw DeviceError("USB ERROR \r\n");
     }
@@ -143,6 +143,13 @@ void CUsbCommand::Exchange(int timeout) {
                           StatusText(edition_, status, code));
     }
 }
+
+std::uint16_t CUsbCommand::RequestCode() const {
+    return static_cast<std::uint16_t>(requestBuffer[0] << 8 | requestBuffer[1]);
+}
+
+// The device sends only commands of the table.
+void CUsbCommand::Exchange() { Exchange(booth::FindCommand(RequestCode())->timeoutMs); }
 
 void CUsbCommand::OpenWithRetry() {
     for (int call = 0; call < OpenTries(edition_); ++call) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 // The booth's vocabulary, as its firmware knows it: the frame layout, the command codes,
@@ -96,6 +97,33 @@ constexpr int kSettingsBlockSize = 256;
 // The words that unlock the boot loader and the settings flash.
 constexpr std::uint32_t kBootLoaderUnlock = 0x5A3C96E1;
 constexpr std::uint32_t kSettingsUnlock = 0x2D71C4B8;
+
+// Where the booth knows a command: the boot loader knows only what loading firmware needs,
+// and the firmware cannot load itself.
+enum class Known { Everywhere, InFirmware, InBootLoader };
+
+// Which of the two programs sends a command (a bit each).
+enum SentBy : unsigned {
+    kSentByOrbRemote = 1,
+    kSentByOrbRemote21 = 2,
+    kSentByBoth = kSentByOrbRemote | kSentByOrbRemote21,
+};
+
+// Everything the tree knows of a command besides its parameters: the program's device
+// methods take their waits from here, the virtual booth where it answers, the trace reader,
+// the server's log and scenario files its name.
+struct CommandInfo {
+    Command code;
+    const char* name;
+    int timeoutMs;  // how long the program waits for the answer
+    Known known;
+    SentBy sentBy;
+};
+
+// Every command the booth knows, one row each.
+std::span<const CommandInfo> Commands();
+// The command's row, or nothing for a code the booth does not know.
+const CommandInfo* FindCommand(std::uint16_t code);
 
 // The command's name ("GetProfile"), or an empty text for a code the booth does not know.
 std::string CommandName(std::uint16_t code);

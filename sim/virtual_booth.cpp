@@ -54,49 +54,49 @@ std::function<Reply(Booth&, RequestReader&)> Parsed(Reply (Booth::*handler)(Para
 
 }  // namespace
 
-struct VirtualBooth::Command {
+// Where each command is known comes from the command table; here only who answers it.
+struct VirtualBooth::Handler {
     std::uint16_t code;
-    Known known;
     std::function<Reply(VirtualBooth&, RequestReader&)> answer;
 };
 
-const VirtualBooth::Command* VirtualBooth::FindCommand(std::uint16_t code) {
-    static const Command commands[] = {
-        {booth::kGetFirmwareId, Known::Everywhere, Parsed(&VirtualBooth::GetFirmwareId)},
-        {booth::kComBufSize, Known::Everywhere, Parsed(&VirtualBooth::ComBufSize)},
-        {booth::kBootLoader, Known::Everywhere, Parsed(&VirtualBooth::BootLoader)},
-        {booth::kReboot, Known::Everywhere, Parsed(&VirtualBooth::Reboot)},
+const VirtualBooth::Handler* VirtualBooth::FindHandler(std::uint16_t code) {
+    static const Handler handlers[] = {
+        {booth::kGetFirmwareId, Parsed(&VirtualBooth::GetFirmwareId)},
+        {booth::kComBufSize, Parsed(&VirtualBooth::ComBufSize)},
+        {booth::kBootLoader, Parsed(&VirtualBooth::BootLoader)},
+        {booth::kReboot, Parsed(&VirtualBooth::Reboot)},
         // A chunk's length is among its parameters, so it reads its own request.
-        {booth::kDownload, Known::InBootLoader, &VirtualBooth::Download},
-        {booth::kProgNand, Known::InBootLoader, Parsed(&VirtualBooth::ProgNand)},
-        {booth::kGetLcdData, Known::InFirmware, Parsed(&VirtualBooth::GetLcdData)},
-        {booth::kKeyboardEvent, Known::InFirmware, Parsed(&VirtualBooth::KeyboardEvent)},
-        {booth::kWriteText, Known::InFirmware, Parsed(&VirtualBooth::WriteText)},
-        {booth::kTestCommand, Known::InFirmware, Parsed(&VirtualBooth::TestCommand)},
-        {booth::kSetLampState, Known::InFirmware, Parsed(&VirtualBooth::SetLampState)},
-        {booth::kSetDimmerVolt, Known::InFirmware, Parsed(&VirtualBooth::SetDimmerVolt)},
-        {booth::kGetSensorValues, Known::InFirmware, Parsed(&VirtualBooth::GetSensorValues)},
-        {booth::kPmGetFirmwareId, Known::InFirmware, Parsed(&VirtualBooth::PmGetFirmwareId)},
-        {booth::kPmGetCalibData, Known::InFirmware, Parsed(&VirtualBooth::PmGetCalibData)},
-        {booth::kGetLampTestResults, Known::InFirmware, Parsed(&VirtualBooth::GetLampTestResults)},
-        {booth::kGetLampStatistic, Known::InFirmware, Parsed(&VirtualBooth::GetLampStatistic)},
-        {booth::kGetLampIndex, Known::InFirmware, Parsed(&VirtualBooth::GetLampIndex)},
-        {booth::kReadLampDescriptor, Known::InFirmware, Parsed(&VirtualBooth::ReadLampDescriptor)},
-        {booth::kGetLampEndOfLifeLimits, Known::InFirmware, Parsed(&VirtualBooth::GetLampEndOfLifeLimits)},
-        {booth::kGetFilterAndAttenuator, Known::InFirmware, Parsed(&VirtualBooth::GetFilterAndAttenuator)},
-        {booth::kGetIntCalibValue, Known::InFirmware, Parsed(&VirtualBooth::GetIntCalibValue)},
-        {booth::kGetLampCode, Known::InFirmware, Parsed(&VirtualBooth::GetLampCode)},
-        {booth::kGetSystemSettings, Known::InFirmware, Parsed(&VirtualBooth::GetSystemSettings)},
-        {booth::kGetUserSettings, Known::InFirmware, Parsed(&VirtualBooth::GetUserSettings)},
-        {booth::kGetOwnerRecord, Known::InFirmware, Parsed(&VirtualBooth::GetOwnerRecord)},
-        {booth::kGetProfile, Known::InFirmware, Parsed(&VirtualBooth::GetProfile)},
-        {booth::kGetOperator, Known::InFirmware, Parsed(&VirtualBooth::GetOperator)},
-        {booth::kReadUserSettings, Known::InFirmware, Parsed(&VirtualBooth::ReadUserSettings)},
-        {booth::kReadSettings, Known::InFirmware, Parsed(&VirtualBooth::ReadSettings)},
-        {booth::kWriteSettings, Known::InFirmware, Parsed(&VirtualBooth::WriteSettings)},
+        {booth::kDownload, &VirtualBooth::Download},
+        {booth::kProgNand, Parsed(&VirtualBooth::ProgNand)},
+        {booth::kGetLcdData, Parsed(&VirtualBooth::GetLcdData)},
+        {booth::kKeyboardEvent, Parsed(&VirtualBooth::KeyboardEvent)},
+        {booth::kWriteText, Parsed(&VirtualBooth::WriteText)},
+        {booth::kTestCommand, Parsed(&VirtualBooth::TestCommand)},
+        {booth::kSetLampState, Parsed(&VirtualBooth::SetLampState)},
+        {booth::kSetDimmerVolt, Parsed(&VirtualBooth::SetDimmerVolt)},
+        {booth::kGetSensorValues, Parsed(&VirtualBooth::GetSensorValues)},
+        {booth::kPmGetFirmwareId, Parsed(&VirtualBooth::PmGetFirmwareId)},
+        {booth::kPmGetCalibData, Parsed(&VirtualBooth::PmGetCalibData)},
+        {booth::kGetLampTestResults, Parsed(&VirtualBooth::GetLampTestResults)},
+        {booth::kGetLampStatistic, Parsed(&VirtualBooth::GetLampStatistic)},
+        {booth::kGetLampIndex, Parsed(&VirtualBooth::GetLampIndex)},
+        {booth::kReadLampDescriptor, Parsed(&VirtualBooth::ReadLampDescriptor)},
+        {booth::kGetLampEndOfLifeLimits, Parsed(&VirtualBooth::GetLampEndOfLifeLimits)},
+        {booth::kGetFilterAndAttenuator, Parsed(&VirtualBooth::GetFilterAndAttenuator)},
+        {booth::kGetIntCalibValue, Parsed(&VirtualBooth::GetIntCalibValue)},
+        {booth::kGetLampCode, Parsed(&VirtualBooth::GetLampCode)},
+        {booth::kGetSystemSettings, Parsed(&VirtualBooth::GetSystemSettings)},
+        {booth::kGetUserSettings, Parsed(&VirtualBooth::GetUserSettings)},
+        {booth::kGetOwnerRecord, Parsed(&VirtualBooth::GetOwnerRecord)},
+        {booth::kGetProfile, Parsed(&VirtualBooth::GetProfile)},
+        {booth::kGetOperator, Parsed(&VirtualBooth::GetOperator)},
+        {booth::kReadUserSettings, Parsed(&VirtualBooth::ReadUserSettings)},
+        {booth::kReadSettings, Parsed(&VirtualBooth::ReadSettings)},
+        {booth::kWriteSettings, Parsed(&VirtualBooth::WriteSettings)},
     };
-    for (const Command& command : commands) {
-        if (command.code == code) return &command;
+    for (const Handler& handler : handlers) {
+        if (handler.code == code) return &handler;
     }
     return nullptr;
 }
@@ -148,14 +148,16 @@ bool VirtualBooth::UsbCmdType1(unsigned char* request, int requestLength, unsign
     }
 
     Reply reply{booth::kUnknownCommand, {}};
-    const Command* command = FindCommand(code);
+    const booth::CommandInfo* command = booth::FindCommand(code);
+    const Handler* handler = FindHandler(code);
     const bool inBootLoader = firmware_.inBootLoader();
     if (effect.status) {
         reply.status = *effect.status;
-    } else if (command &&
-               (command->known == Known::Everywhere || (command->known == Known::InBootLoader) == inBootLoader)) {
+    } else if (command && handler &&
+               (command->known == booth::Known::Everywhere ||
+                (command->known == booth::Known::InBootLoader) == inBootLoader)) {
         RequestReader reader(request + booth::kCommandCodeSize, requestLength - booth::kCommandCodeSize);
-        reply = command->answer(*this, reader);
+        reply = handler->answer(*this, reader);
         if (reply.status != booth::kSuccess) reply.payload.clear();
     }
     const std::uint16_t echo = effect.wrongEcho ? static_cast<std::uint16_t>(code + 1) : code;

@@ -37,11 +37,8 @@ private:
         std::uint16_t status;
         std::vector<std::uint8_t> payload;
     };
-    // Where a command is known: the boot loader knows only what loading firmware needs, and
-    // the firmware cannot load itself.
-    enum class Known { Everywhere, InFirmware, InBootLoader };
-    struct Command;
-    static const Command* FindCommand(std::uint16_t code);
+    struct Handler;
+    static const Handler* FindHandler(std::uint16_t code);
 
     // One handler per command; each takes its request's parameters already read and
     // checked complete, so a handler only answers.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "apps/orbctl/orbctl.h"
+#include "device/answer_fields.h"
 #include "device/clock.h"
 #include "device/device_error.h"
 #include "device/text_format.h"
@@ -31,131 +32,14 @@ public:
     bool Measure(bool, bool, bool, short, int, int, int*) override { return false; }
 };
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
-template <typename Value>
-std::string Item(const char* format, const Value& value) {
-    return Format(format, value);
-}
-// A text goes through "..." as its characters, not as the object.
-std::string Item(const char* format, const std::string& value) { return Format(format, value.c_str()); }
-
-template <typename Values>
-std::string List(const Values& values, const char* format) {
-    std::string text;
-    for (const auto& value : values) text += (text.empty() ? "" : " ") + Item(format, value);
-    return "[" + text + "]";
-}
-
-std::string Time(std::int32_t secondsSince1970) { return LocalTimeText(secondsSince1970, "%Y-%m-%d %H:%M:%S"); }
-
-std::string LampTestFields(CBoothDevice& device) {
-    LampTestResults r;
-    device.GetLampTestResults(r);
-    return Format("serial %d, tested %s, calibrated %s, power module %d, filter %d, attenuator %d, line %d V, ",
-                  r.serialNumber, Time(r.testTime).c_str(), Time(r.calibrationTime).c_str(), r.powerModuleSerial,
-                  r.filterIndex, r.attenuatorIndex, r.lineVoltage) +
-           "hours " + List(r.operatingHours, "%.1f") + ", cycles " + List(r.operatingCycles, "%d");
-}
-
-std::string OwnerFields(CBoothDevice& device) {
-    const OwnerRecord o = device.GetOwnerRecord();
-    return Quoted(o.companyName) + " " + Quoted(o.department) + " " + Quoted(o.location) + " " + Quoted(o.brand) + " " +
-           Quoted(o.remarks) + " " + Quoted(o.sixthText);
-}
-
-std::string ProfileFields(CBoothDevice& device) {
-    ProfileRecord p;
-    if (!device.GetProfile(0, p)) return "empty slot";
-    return Quoted(p.name) + ", lux " + List(p.luxSettings, "%d");
-}
-
-std::string OperatorFields(CBoothDevice& device) {
-    OperatorRecord o;
-    if (!device.GetOperator(0, o)) return "empty slot";
-    return Quoted(o.name) + " " + Quoted(o.alias) +
-           Format(", %s, born %d, FM100 %d, Ishihara %d", o.isMale ? "male" : "female", o.yearOfBirth, o.fm100Score,
-                  o.ishiharaScore);
-}
-
-std::string TestFields(CBoothDevice& device) {
-    const TestRecord t = device.TestCommand({});
-    return Format("test code 0x%x, values ", t.testCode) + List(t.values, "%d") + ", reals " + List(t.reals, "%g") +
-           ", " + Quoted(t.text);
-}
-
-std::string SensorFields(CBoothDevice& device) {
-    const SensorValues s = device.GetSensorValues();
-    return Format("frequency %d/%d Hz, relative %g/%g %%, brightness %g/%g, power %g W", s.frequencyFront,
-                  s.frequencyRear, s.relativeFront, s.relativeRear, s.brightnessFront, s.brightnessRear, s.power);
-}
-
-// The answer's fields as the device method of its command reads them. The arguments given
-// here are not sent anywhere: the recorded answer stands whatever the request.
-// A picture the answer carried lands in lcd.
+// The answer's fields as its command's decoder reads them; a command without one (or an
+// unknown code) gets only the exchange's checks. A picture the answer carried lands in lcd.
 std::string Fields(CBoothDevice& device, std::uint16_t code, int timeout, std::unique_ptr<LcdPicture>& lcd) {
-    switch (code) {
-        case booth::kGetFirmwareId:
-            return Quoted(device.GetFirmwareID());
-        case booth::kComBufSize:
-            return Format("%d bytes", device.comBufSize());
-        case booth::kGetLampTestResults:
-            return LampTestFields(device);
-        case booth::kGetLampStatistic: {
-            const LampStatistic s = device.GetLampStatistic(0);
-            return Format("hours %.1f, cycles %d", s.hours, s.cycles);
-        }
-        case booth::kGetLampIndex:
-            return Format("lamp index %d", device.GetLampIndex(0));
-        case booth::kReadLampDescriptor: {
-            const LampDescriptor d = device.ReadLampDescriptor(0);
-            return Format("flag %d, lamp ID %d, groups 0x%02x, ", d.flag, d.lampId, d.groupBits) + Quoted(d.name) +
-                   " " + Quoted(d.longName);
-        }
-        case booth::kGetLampEndOfLifeLimits: {
-            const LampEndOfLifeLimits l = device.GetLampEndOfLifeLimits(0);
-            return Format("hours %d, cycles %d, %s", l.hours, l.cycles, l.enabled ? "enabled" : "disabled");
-        }
-        case booth::kGetFilterAndAttenuator: {
-            const FilterAndAttenuator f = device.GetFilterAndAttenuator();
-            return Format("filter %d, attenuator %d", f.filter, f.attenuator);
-        }
-        case booth::kGetIntCalibValue:
-            return Format("%d", device.GetIntCalibValue(0));
-        case booth::kGetLampCode:
-            return List(device.GetLampCode().codes, "%s");
-        case booth::kGetSystemSettings: {
-            const SystemSettings s = device.GetSystemSettings();
-            return Format("auto DL/UV %d, dim control mode %d", s.autoDlUv, s.dimControlMode);
-        }
-        case booth::kGetUserSettings: {
-            const UserSettings u = device.GetUserSettings();
-            return Format("operator %d, profile %d", u.currentOperator, u.currentProfile);
-        }
-        case booth::kGetOwnerRecord:
-            return OwnerFields(device);
-        case booth::kGetProfile:
-            return ProfileFields(device);
-        case booth::kGetOperator:
-            return OperatorFields(device);
-        case booth::kGetLcdData:
-            lcd = std::make_unique<LcdPicture>();
-            device.GetLcdPicture(*lcd);
-            return "LCD picture";
-        case booth::kTestCommand:
-            return TestFields(device);
-        case booth::kGetSensorValues:
-            return SensorFields(device);
-        case booth::kPmGetFirmwareId:
-            return Quoted(device.PM_GetFirmwareID());
-        case booth::kPmGetCalibData:
-            return Format("serial %d", device.PM_GetCalibData().serialNumber);
-        default:
-            // Commands without fields of their own (or unknown ones): only the exchange's checks.
-            device.StartRequest(code);
-            device.Exchange(timeout);
-            return "";
-    }
+    const AnswerFields* fields = FindAnswerFields(code);
+    if (fields && fields->decode) return fields->decode(device, lcd);
+    device.StartRequest(code);
+    device.Exchange(timeout);
+    return "";
 }
 
 // A failure's own cause: the last line of the text the program would show.

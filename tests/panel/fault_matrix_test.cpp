@@ -3,6 +3,7 @@
 // a row names the command and the control that sends it; each row runs with every fault.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -13,6 +14,7 @@
 #include "panel/control_ids.h"
 #include "panel/orb_remote_dlg.h"
 #include "panel/window_layout.h"
+#include "protocol/booth_protocol.h"
 #include "sim/scenario.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/fakes/fake_view.h"
@@ -178,6 +180,8 @@ const Row kRows[] = {
      Ends::InFirmware},
     {Edition::OrbRemote, "GetSystemSettings", 0x7722, kControlConformanceReport, "GetSystemSettings failed\r\n",
      Ends::InFirmware},
+    {Edition::OrbRemote, "GetUserSettings", 0x7723, kControlConformanceReport, "GetUserSettings failed\r\n",
+     Ends::InFirmware},
     {Edition::OrbRemote, "GetOwnerRecord", 0x7724, kControlConformanceReport, "GetOwnerRecord failed\r\n",
      Ends::InFirmware},
     {Edition::OrbRemote, "GetProfile", 0x7720, kControlConformanceReport, "GetProfile failed\r\n", Ends::InFirmware},
@@ -276,6 +280,19 @@ Scenario FaultFor(const Row& row, Fault fault, const FirstExchange& first) {
     }
     scenario.faults.push_back(rule);
     return scenario;
+}
+
+TEST(FaultMatrix, HasARowForEveryCommandEachProgramSends) {
+    for (const booth::CommandInfo& command : booth::Commands()) {
+        for (const auto& [edition, bit] : {std::pair{Edition::OrbRemote, booth::kSentByOrbRemote},
+                                           std::pair{Edition::OrbRemote21, booth::kSentByOrbRemote21}}) {
+            const bool sent = (command.sentBy & bit) != 0;
+            const bool covered = std::any_of(std::begin(kRows), std::end(kRows), [&](const Row& row) {
+                return row.edition == edition && row.code == command.code;
+            });
+            EXPECT_EQ(covered, sent) << command.name << (edition == Edition::OrbRemote ? " in 4.2" : " in 2.1");
+        }
+    }
 }
 
 TEST(FaultMatrix, EveryCommandFailsWithItsTextSendsNothingMoreAndThePanelRecovers) {

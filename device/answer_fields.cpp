@@ -104,7 +104,9 @@ std::string LcdFields(CBoothDevice& device, Lcd& lcd) {
 }
 
 std::string TestFields(CBoothDevice& device, Lcd&) {
-    const TestRecord t = device.TestCommand({.testCode = booth::kTestStop});
+    TestRecord request;
+    request.testCode = booth::kTestStop;
+    const TestRecord t = device.TestCommand(request);
     return Format("test code 0x%x, values ", t.testCode) + List(t.values, "%d") + ", reals " + List(t.reals, "%g") +
            ", " + Quoted(t.text);
 }

@@ -22,6 +22,7 @@ public:
 
     // Identification and buffer size
     std::string GetFirmwareID();
+    // Asks the booth: one exchange each call, not a stored value.
     std::int32_t comBufSize();
 
     // Records

@@ -4,14 +4,16 @@
 #include <cstdint>
 #include <string>
 
+#include "protocol/record_layout.h"
+
 // The booth's records as the commands deliver them. Block answers are packed
 // little-endian structures and are read field by field from their bytes.
 
-constexpr int kLampGroups = 7;
-constexpr int kFlLamps = 4;
-constexpr int kTungstenLamps = 3;
-constexpr int kDimSteps = 11;
-constexpr int kLampPositions = 15;
+using booth::kDimSteps;
+using booth::kFlLamps;
+using booth::kLampGroups;
+using booth::kLampPositions;
+using booth::kTungstenLamps;
 
 struct DimmerReading {
     std::uint16_t front = 0;  // Hz
@@ -32,7 +34,7 @@ struct TungstenLampProperty {
 };
 
 struct LampTestResults {
-    static constexpr int kSize = 356;
+    static constexpr int kSize = booth::lamp_test_results::kSize;
     std::int32_t testTime = 0;  // seconds since 1970 UTC
     std::int32_t serialNumber = 0;
     std::int32_t calibrationTime = 0;  // seconds since 1970 UTC
@@ -72,7 +74,7 @@ struct FilterAndAttenuator {
 };
 
 struct OwnerRecord {
-    static constexpr int kSize = 96;
+    static constexpr int kSize = booth::owner_record::kSize;
     std::string companyName;
     std::string department;
     std::string location;
@@ -82,13 +84,13 @@ struct OwnerRecord {
 };
 
 struct UserSettings {
-    static constexpr int kSize = 12;
+    static constexpr int kSize = booth::user_settings::kSize;
     std::int16_t currentOperator = 0;
     std::int16_t currentProfile = 0;
 };
 
 struct OperatorRecord {
-    static constexpr int kSize = 64;
+    static constexpr int kSize = booth::operator_record::kSize;
     std::string name;
     std::string alias;
     bool isMale = false;  // the gender field is 0
@@ -100,25 +102,25 @@ struct OperatorRecord {
 };
 
 struct ProfileRecord {
-    static constexpr int kSize = 208;
+    static constexpr int kSize = booth::profile_record::kSize;
     std::string name;
-    std::array<std::uint8_t, 10> groupA{};
-    std::array<std::int32_t, 10> groupB{};
-    std::array<std::uint8_t, 8> groupC{};
-    std::array<std::uint8_t, 8> groupD{};
-    std::array<std::uint16_t, 8> groupE{};
-    std::array<std::uint32_t, 4> groupF{};
-    std::array<std::int32_t, 3> luxSettings{};  // FL1, FL2, FL3
+    std::array<std::uint8_t, booth::profile_record::kGroupALength> groupA{};
+    std::array<std::int32_t, booth::profile_record::kGroupBLength> groupB{};
+    std::array<std::uint8_t, booth::profile_record::kGroupCdeLength> groupC{};
+    std::array<std::uint8_t, booth::profile_record::kGroupCdeLength> groupD{};
+    std::array<std::uint16_t, booth::profile_record::kGroupCdeLength> groupE{};
+    std::array<std::uint32_t, booth::profile_record::kGroupFLength> groupF{};
+    std::array<std::int32_t, booth::kFlSettings> luxSettings{};  // FL1, FL2, FL3
 };
 
 struct SystemSettings {
-    static constexpr int kSize = 36;
+    static constexpr int kSize = booth::system_settings::kSize;
     std::uint16_t autoDlUv = 0;        // zero off
     std::uint16_t dimControlMode = 0;  // zero lux mode, non-zero voltage mode
 };
 
 struct LampCodes {
-    static constexpr int kSize = 240;
+    static constexpr int kSize = booth::lamp_codes::kSize;
     std::array<std::string, kLampPositions> codes;
 };
 
@@ -146,8 +148,8 @@ struct PmCalibData {
     std::array<float, 8> unusedFloats{};
 };
 
-// OrbRemote21's 384-byte user-settings block, kept as the booth sends it.
-using UserSettingsBlock = std::array<std::uint8_t, 384>;
+// OrbRemote21's user-settings block, kept as the booth sends it.
+using UserSettingsBlock = std::array<std::uint8_t, booth::user_settings_block::kSize>;
 
 // What OrbRemote21's reports read from that block; the other bytes are the booth's.
 struct UserSettingsFields {
@@ -155,8 +157,8 @@ struct UserSettingsFields {
     bool uvAuto = false;
     bool luxMode = false;  // dim control by lux; by voltage otherwise
     bool chinese = false;
-    std::array<float, 3> voltSettings{};        // FL1, FL2, FL3, volts
-    std::array<std::int32_t, 3> luxSettings{};  // FL1, FL2, FL3, lux
+    std::array<float, booth::kFlSettings> voltSettings{};        // FL1, FL2, FL3, volts
+    std::array<std::int32_t, booth::kFlSettings> luxSettings{};  // FL1, FL2, FL3, lux
 };
 
 // Block readers: each takes exactly the record's kSize bytes.

@@ -81,8 +81,6 @@ std::string FolderOf(const std::string& programPath) {
     return folder.empty() ? "./" : folder + "/";
 }
 
-std::string BaseNameOf(const std::string& programPath) { return std::filesystem::path(programPath).stem().string(); }
-
 }  // namespace
 
 COrbRemoteDlg::COrbRemoteDlg(UsbDriver& driver, Clock& clock, Edition edition, PanelView& view,
@@ -100,11 +98,8 @@ void COrbRemoteDlg::OnCreate() {
     isConnected = isBootLoader = isLcdShown = isDownloading = isFirmwareTest = isLongPress = false;
     lastTextLength = 0;
     snapshotCounter = 0;
-    // OrbRemote21 keeps its files in the working folder and has no settings file.
-    if (device_.edition() == Edition::OrbRemote) {
-        programFolder = FolderOf(programPath_);
-        settingsFile = programFolder + BaseNameOf(programPath_) + ".ini";
-    }
+    // OrbRemote21 keeps its files in the working folder.
+    if (device_.edition() == Edition::OrbRemote) programFolder = FolderOf(programPath_);
     view_.SetFocus(kControlF1);
 }
 

@@ -66,7 +66,6 @@ public:
     LcdPicture lcdPicture{};
     std::vector<std::uint8_t> reportBuffer = std::vector<std::uint8_t>(kReportBufferSize);
     std::string programFolder;  // ends in a path separator; empty in OrbRemote21 (the working folder)
-    std::string settingsFile;   // named for the framework; no key is ever read or written; none in OrbRemote21
 
 private:
     enum class Frame {

@@ -100,10 +100,10 @@ constexpr std::uint32_t kSettingsUnlock = 0x2D71C4B8;
 
 // Where the booth knows a command: the boot loader knows only what loading firmware needs,
 // and the firmware cannot load itself.
-enum class Known { Everywhere, InFirmware, InBootLoader };
+enum class Known : std::uint8_t { Everywhere, InFirmware, InBootLoader };
 
 // Which of the two programs sends a command (a bit each).
-enum SentBy : unsigned {
+enum SentBy : std::uint8_t {
     kSentByOrbRemote = 1,
     kSentByOrbRemote21 = 2,
     kSentByBoth = kSentByOrbRemote | kSentByOrbRemote21,
@@ -114,10 +114,10 @@ enum SentBy : unsigned {
 // the server's log and scenario files its name.
 struct CommandInfo {
     Command code;
-    const char* name;
-    int timeoutMs;  // how long the program waits for the answer
     Known known;
     SentBy sentBy;
+    int timeoutMs;  // how long the program waits for the answer
+    const char* name;
 };
 
 // Every command the booth knows, one row each.

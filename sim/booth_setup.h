@@ -13,9 +13,9 @@
 
 constexpr int kOperatorSlots = 8;
 constexpr int kProfileSlots = 8;
-constexpr int kOwnerTexts = 6;
-constexpr int kLampCodePositions = 15;
-constexpr int kFlSettings = 3;  // FL1, FL2, FL3
+constexpr int kOwnerTexts = booth::kOwnerTexts;
+constexpr int kLampCodePositions = booth::kLampPositions;
+constexpr int kFlSettings = booth::kFlSettings;
 
 struct EndOfLifeLimit {
     std::uint16_t hours = 0;

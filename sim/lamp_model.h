@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "protocol/record_layout.h"
 #include "sim/sim_clock.h"
 
 // The booth's lamps: which one is on, the dimmer voltages, what the light sensors read
@@ -10,9 +11,9 @@
 
 // Lamp groups in the order of every lamp table of the booth.
 enum LampGroup { kLampDL, kLampFL1, kLampFL2, kLampUV, kLampFL3, kLampIncA, kLampHZ };
-constexpr int kLampGroupCount = 7;
-constexpr int kFlLampCount = 4;        // FL1, FL2, FL3, FL-UV
-constexpr int kTungstenLampCount = 3;  // DL, IncA, HZ
+constexpr int kLampGroupCount = booth::kLampGroups;
+constexpr int kFlLampCount = booth::kFlLamps;
+constexpr int kTungstenLampCount = booth::kTungstenLamps;
 constexpr int kNoLamp = -1;
 constexpr float kMaxDimmerVolts = 10.5f;
 

@@ -2,12 +2,13 @@
 
 #include <cstdio>
 
+#include "protocol/record_layout.h"
 #include "sim/frame.h"
 
 namespace {
 
 constexpr std::int64_t kSecondsPerDay = 86'400;
-constexpr std::size_t kTextSlot = 16;
+constexpr std::size_t kTextSlot = booth::kTextSlot;
 constexpr std::uint16_t kLineVolts = 230;
 // The booth measures its dimmer characteristic at these control voltages, step 0 first.
 constexpr std::array<float, 11> kDimVoltSteps{10.5f, 9.0f, 8.0f, 7.0f, 6.0f, 5.0f, 4.0f, 3.0f, 2.0f, 1.0f, 0.5f};
@@ -40,36 +41,40 @@ std::vector<std::uint8_t> FactorySettings(int area, int block) {
 
 std::vector<std::uint8_t> BuildLampTestResults(const BoothSetup& setup, const LampModel& lamps, std::int64_t testTime,
                                                std::int64_t calibrationTime) {
-    LeBlock block(RecordStore::kLampTestResultsSize);
-    block.I32(0, 1);
-    block.I32(4, static_cast<std::int32_t>(testTime));
-    block.I32(8, setup.serialNumber);
-    block.I32(12, static_cast<std::int32_t>(calibrationTime));
-    block.I32(16, setup.powerModuleSerial);
-    block.U8(20, setup.attenuator);
-    block.U8(21, setup.filter);
-    block.U16(22, kLineVolts);
+    namespace at = booth::lamp_test_results;
+    LeBlock block(at::kSize);
+    block.I32(at::kRevision, 1);
+    block.I32(at::kTestTime, static_cast<std::int32_t>(testTime));
+    block.I32(at::kSerialNumber, setup.serialNumber);
+    block.I32(at::kCalibrationTime, static_cast<std::int32_t>(calibrationTime));
+    block.I32(at::kPowerModuleSerial, setup.powerModuleSerial);
+    block.U8(at::kAttenuator, setup.attenuator);
+    block.U8(at::kFilter, setup.filter);
+    block.U16(at::kLineVoltage, kLineVolts);
     for (int g = 0; g < kLampGroupCount; ++g) {
-        block.F32(24 + 4 * g, static_cast<float>(lamps.Hours(g)));
-        block.I32(52 + 4 * g, lamps.Cycles(g));
+        block.F32(at::kHours + 4 * g, static_cast<float>(lamps.Hours(g)));
+        block.I32(at::kCycles + 4 * g, lamps.Cycles(g));
     }
     for (int k = 0; k < kFlLampCount; ++k) {
         for (std::size_t s = 0; s < kDimVoltSteps.size(); ++s) {
             const SensorReading reading = lamps.SenseFl(k, kDimVoltSteps[s], kDimVoltSteps[s]);
-            block.U16(80 + 44 * k + 4 * s, reading.frequencyFront);
-            block.U16(80 + 44 * k + 4 * s + 2, reading.frequencyRear);
+            const std::size_t step = at::kDimmer + at::kDimmerLampStride * k + at::kDimmerStepStride * s;
+            block.U16(step, reading.frequencyFront);
+            block.U16(step + 2, reading.frequencyRear);
         }
         const SensorReading full = lamps.SenseFl(k, kMaxDimmerVolts, kMaxDimmerVolts);
-        block.F32(256 + 16 * k, full.brightnessFront);
-        block.F32(256 + 16 * k + 4, full.brightnessRear);
-        block.F32(256 + 16 * k + 8, full.relativeFront);
-        block.F32(256 + 16 * k + 12, full.relativeRear);
+        const std::size_t fl = at::kFlProperties + at::kFlPropertiesStride * k;
+        block.F32(fl, full.brightnessFront);
+        block.F32(fl + 4, full.brightnessRear);
+        block.F32(fl + 8, full.relativeFront);
+        block.F32(fl + 12, full.relativeRear);
     }
     for (int t = 0; t < kTungstenLampCount; ++t) {
         const SensorReading reading = lamps.SenseTungsten(t);
-        block.F32(320 + 12 * t, reading.brightnessFront);
-        block.F32(320 + 12 * t + 4, reading.relativeFront);
-        block.F32(320 + 12 * t + 8, reading.power);
+        const std::size_t lamp = at::kTungstenProperties + at::kTungstenPropertiesStride * t;
+        block.F32(lamp, reading.brightnessFront);
+        block.F32(lamp + 4, reading.relativeFront);
+        block.F32(lamp + 8, reading.power);
     }
     return block.bytes();
 }
@@ -101,44 +106,47 @@ std::optional<LampDescriptorEntry> RecordStore::Descriptor(int index) {
 }
 
 std::vector<std::uint8_t> RecordStore::Owner() const {
-    LeBlock block(kOwnerSize);
+    LeBlock block(booth::owner_record::kSize);
     for (int i = 0; i < kOwnerTexts; ++i) block.Text(kTextSlot * i, kTextSlot, setup_.owner[i]);
     return block.bytes();
 }
 
 std::vector<std::uint8_t> RecordStore::UserSettings() const {
-    LeBlock block(kUserSettingsSize);
-    block.U16(0, static_cast<std::uint16_t>(setup_.currentOperator));
-    block.U16(2, static_cast<std::uint16_t>(setup_.currentProfile));
-    block.U16(4, setup_.chinese ? 1 : 0);
-    block.U16(6, setup_.uvAuto ? 1 : 0);
+    namespace at = booth::user_settings;
+    LeBlock block(at::kSize);
+    block.U16(at::kCurrentOperator, static_cast<std::uint16_t>(setup_.currentOperator));
+    block.U16(at::kCurrentProfile, static_cast<std::uint16_t>(setup_.currentProfile));
+    block.U16(at::kChinese, setup_.chinese ? 1 : 0);
+    block.U16(at::kUvAuto, setup_.uvAuto ? 1 : 0);
     return block.bytes();
 }
 
 std::vector<std::uint8_t> RecordStore::SystemSettings() const {
-    LeBlock block(kSystemSettingsSize);
-    block.U16(0, setup_.uvAuto ? 1 : 0);
-    block.U16(2, setup_.dimLuxMode ? 0 : 1);
-    block.U16(4, setup_.filter);
-    block.U16(6, setup_.attenuator);
+    namespace at = booth::system_settings;
+    LeBlock block(at::kSize);
+    block.U16(at::kAutoDlUv, setup_.uvAuto ? 1 : 0);
+    block.U16(at::kDimControlMode, setup_.dimLuxMode ? 0 : 1);
+    block.U16(at::kFilter, setup_.filter);
+    block.U16(at::kAttenuator, setup_.attenuator);
     return block.bytes();
 }
 
 std::vector<std::uint8_t> RecordStore::LampCodes() const {
-    LeBlock block(kLampCodesSize);
+    LeBlock block(booth::lamp_codes::kSize);
     for (int i = 0; i < kLampCodePositions; ++i) block.Text(kTextSlot * i, kTextSlot, setup_.lampCodes[i]);
     return block.bytes();
 }
 
 std::vector<std::uint8_t> RecordStore::UserSettingsBlock() const {
-    LeBlock block(kUserSettingsBlockSize);
-    block.Text(0, 80, setup_.userSettingsText);
-    block.U16(80, setup_.uvAuto ? 1 : 2);
-    block.U16(82, setup_.dimLuxMode ? 1 : 2);
-    block.U16(84, setup_.chinese ? 1 : 2);
+    namespace at = booth::user_settings_block;
+    LeBlock block(at::kSize);
+    block.Text(at::kText, at::kTextLength, setup_.userSettingsText);
+    block.U16(at::kUvAuto, setup_.uvAuto ? 1 : 2);
+    block.U16(at::kLuxMode, setup_.dimLuxMode ? 1 : 2);
+    block.U16(at::kChinese, setup_.chinese ? 1 : 2);
     for (int i = 0; i < kFlSettings; ++i) {
-        block.F32(336 + 4 * i, setup_.flVolts[i]);
-        block.I32(352 + 4 * i, setup_.flLux[i]);
+        block.F32(at::kVolts + 4 * i, setup_.flVolts[i]);
+        block.I32(at::kLux + 4 * i, setup_.flLux[i]);
     }
     return block.bytes();
 }
@@ -146,16 +154,17 @@ std::vector<std::uint8_t> RecordStore::UserSettingsBlock() const {
 std::optional<std::vector<std::uint8_t>> RecordStore::Operator(int index) const {
     const auto& slot = setup_.operators.at(index);
     if (!slot) return std::nullopt;
-    LeBlock block(kOperatorSize);
-    block.U16(0, static_cast<unsigned>(index));
-    block.Text(16, kTextSlot, slot->name);
-    block.Text(32, kTextSlot, slot->alias);
-    block.U16(52, slot->male ? 0 : 1);
-    block.U16(54, static_cast<std::uint16_t>(slot->yearOfBirth));
-    block.U16(56, static_cast<std::uint16_t>(slot->fm100Score));
-    block.U16(58, static_cast<std::uint16_t>(slot->ishiharaScore));
-    block.U16(60, static_cast<std::uint16_t>(slot->optionalScore1));
-    block.U16(62, static_cast<std::uint16_t>(slot->optionalScore2));
+    namespace at = booth::operator_record;
+    LeBlock block(at::kSize);
+    block.U16(at::kIndex, static_cast<unsigned>(index));
+    block.Text(at::kName, kTextSlot, slot->name);
+    block.Text(at::kAlias, kTextSlot, slot->alias);
+    block.U16(at::kGender, slot->male ? 0 : 1);
+    block.U16(at::kYearOfBirth, static_cast<std::uint16_t>(slot->yearOfBirth));
+    block.U16(at::kFm100Score, static_cast<std::uint16_t>(slot->fm100Score));
+    block.U16(at::kIshiharaScore, static_cast<std::uint16_t>(slot->ishiharaScore));
+    block.U16(at::kOptionalScore1, static_cast<std::uint16_t>(slot->optionalScore1));
+    block.U16(at::kOptionalScore2, static_cast<std::uint16_t>(slot->optionalScore2));
     return block.bytes();
 }
 
@@ -163,20 +172,21 @@ std::optional<std::vector<std::uint8_t>> RecordStore::Operator(int index) const 
 std::optional<std::vector<std::uint8_t>> RecordStore::Profile(int index) const {
     const auto& slot = setup_.profiles.at(index);
     if (!slot) return std::nullopt;
-    LeBlock block(kProfileSize);
-    block.U16(0, static_cast<unsigned>(index));
-    block.Text(16, kTextSlot, slot->name);
-    for (int i = 0; i < 10; ++i) {
-        block.U8(32 + i, i < kLampGroupCount ? i : 0);
-        block.U16(64 + 2 * i, static_cast<unsigned>(i < kLampGroupCount ? 60 * (i + 1) : 0));
+    namespace at = booth::profile_record;
+    LeBlock block(at::kSize);
+    block.U16(at::kIndex, static_cast<unsigned>(index));
+    block.Text(at::kName, kTextSlot, slot->name);
+    for (int i = 0; i < at::kGroupALength; ++i) {
+        block.U8(at::kGroupA + i, i < kLampGroupCount ? i : 0);
+        block.U16(at::kGroupB + 2 * i, static_cast<unsigned>(i < kLampGroupCount ? 60 * (i + 1) : 0));
     }
-    for (int i = 0; i < 8; ++i) {
-        block.U8(128 + i, i == 0 ? 1 : 0);
-        block.U8(136 + i, 100);
-        block.U16(144 + 2 * i, 10);
+    for (int i = 0; i < at::kGroupCdeLength; ++i) {
+        block.U8(at::kGroupC + i, i == 0 ? 1 : 0);
+        block.U8(at::kGroupD + i, 100);
+        block.U16(at::kGroupE + 2 * i, 10);
     }
-    for (int i = 0; i < 4; ++i) block.I32(176 + 4 * i, 0);
-    for (int i = 0; i < kFlSettings; ++i) block.I32(192 + 4 * i, slot->lux[i]);
+    for (int i = 0; i < at::kGroupFLength; ++i) block.I32(at::kGroupF + 4 * i, 0);
+    for (int i = 0; i < kFlSettings; ++i) block.I32(at::kLux + 4 * i, slot->lux[i]);
     return block.bytes();
 }
 

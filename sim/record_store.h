@@ -11,7 +11,7 @@
 #include "sim/lamp_model.h"
 
 // The booth's records as the commands deliver them: scalar answers through the caller's
-// writer, record blocks built whole in the booth's little-endian layout.
+// writer, record blocks built whole in the layouts of protocol/record_layout.h.
 
 struct LampDescriptorEntry {
     bool flag;
@@ -23,15 +23,6 @@ struct LampDescriptorEntry {
 
 class RecordStore {
 public:
-    static constexpr std::size_t kLampTestResultsSize = 356;
-    static constexpr std::size_t kOwnerSize = 96;
-    static constexpr std::size_t kUserSettingsSize = 12;
-    static constexpr std::size_t kOperatorSize = 64;
-    static constexpr std::size_t kProfileSize = 208;
-    static constexpr std::size_t kSystemSettingsSize = 36;
-    static constexpr std::size_t kLampCodesSize = 240;
-    static constexpr std::size_t kUserSettingsBlockSize = 384;
-
     // The last lamp test is the one the booth ran at testTime with its lamps as they are.
     RecordStore(const BoothSetup& setup, const LampModel& lamps, std::int64_t testTime);
 

@@ -36,10 +36,6 @@ std::vector<std::uint8_t> Payload(const std::string& text) {
     return out;
 }
 
-}  // namespace
-
-namespace {
-
 // Reads the handler's parameters in order; a request that is short or too long is refused
 // before the handler runs, so no handler acts on half a request.
 template <class Booth, class Reply, class... Params>

@@ -225,10 +225,9 @@ TEST(PanelPoll, TimerDuringAHandlersMessageBoxDoesNotPoll) {
     EXPECT_EQ(requestsDuringBox, 0u);
 }
 
-TEST(PanelWindow, ProgramFolderAndSettingsFileComeFromTheProgramPath) {
+TEST(PanelWindow, ProgramFolderComesFromTheProgramPath) {
     PanelFixture f;
     EXPECT_EQ(f.window.programFolder, "/nonexistent/orb/");
-    EXPECT_EQ(f.window.settingsFile, "/nonexistent/orb/OrbRemote.ini");
 }
 
 TEST(PanelWindow, ButtonsWithoutAnActionDoNothing) {

@@ -116,7 +116,6 @@ TEST(Window21, PollsOnlyTheLcdAndKeepsNoProgramFolder) {
     EXPECT_EQ(f.RequestsOf(kGetFirmwareId), 0);
     EXPECT_EQ(f.RequestsOf(kGetLcdData), 2);
     EXPECT_EQ(f.window.programFolder, "");
-    EXPECT_EQ(f.window.settingsFile, "");
 }
 
 }  // namespace

@@ -225,7 +225,7 @@ void DrawLampHistory(PdfDoc& doc, const BoothHistory& booth, const std::string& 
 }
 
 std::string SaveLampHistoryPdf(const BoothHistory& booth, const std::string& programFolder) {
-    const std::string path = DataFilePath(programFolder, kPdfReportsFolder, LampHistoryFileName(booth));
+    std::string path = DataFilePath(programFolder, kPdfReportsFolder, LampHistoryFileName(booth));
     PdfDoc doc;
     DrawLampHistory(doc, booth, programFolder);
     doc.Save(path);

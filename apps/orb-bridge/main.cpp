@@ -17,7 +17,8 @@ constexpr const char* kDefaultListen = "127.0.0.1:7411";
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// A library, an address or a token that cannot be had, or anything else that fails, ends with a message.
+int main(int argc, char** argv) try {
     CLI::App app{"orb-bridge: serves a booth's driver library over TCP to OrbRemote, OrbRemote21 and orbctl"};
     std::string library = DefaultDriverLibrary();
     std::string listen = kDefaultListen;
@@ -41,24 +42,22 @@ int main(int argc, char** argv) {
         const int code = app.exit(error);
         return code == 0 ? 0 : kExitUsage;
     }
-    try {
-        DriverLibrary driver(library);
-        std::optional<TraceDriver> trace;
-        if (!tracePath.empty()) trace.emplace(driver, tracePath);
-        UsbDriver& served = trace ? static_cast<UsbDriver&>(*trace) : driver;
-        ServerOptions options;
-        options.behind = wire::Behind::DriverLibrary;
-        if (!tokenFile.empty()) options.token = ReadToken(tokenFile);
-        options.shared = shared;
-        options.connections = quiet ? nullptr : &std::cerr;
-        BoothServer server(served, options);
-        const wire::Endpoint endpoint = *wire::ParseEndpoint(listen);
-        const std::uint16_t port = server.Listen(endpoint);
-        // The first line tells a script (or a test) where the booth can be reached.
-        std::cout << "listening on " << endpoint.host << ":" << port << std::endl;
-        server.Serve();
-    } catch (const std::exception& error) {
-        std::cerr << "orb-bridge: " << error.what() << "\n";
-        return kExitUsage;
-    }
+    DriverLibrary driver(library);
+    std::optional<TraceDriver> trace;
+    if (!tracePath.empty()) trace.emplace(driver, tracePath);
+    UsbDriver& served = trace ? static_cast<UsbDriver&>(*trace) : driver;
+    ServerOptions options;
+    options.behind = wire::Behind::DriverLibrary;
+    if (!tokenFile.empty()) options.token = ReadToken(tokenFile);
+    options.shared = shared;
+    options.connections = quiet ? nullptr : &std::cerr;
+    BoothServer server(served, options);
+    const wire::Endpoint endpoint = *wire::ParseEndpoint(listen);
+    const std::uint16_t port = server.Listen(endpoint);
+    // The first line tells a script (or a test) where the booth can be reached.
+    std::cout << "listening on " << endpoint.host << ":" << port << std::endl;
+    server.Serve();
+} catch (const std::exception& error) {
+    std::cerr << "orb-bridge: " << error.what() << "\n";
+    return kExitUsage;
 }

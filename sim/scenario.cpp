@@ -1,9 +1,11 @@
 #include "sim/scenario.h"
 
+#include <array>
 #include <fstream>
-#include <initializer_list>
 #include <limits>
+#include <list>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <type_traits>
 #include <utility>
@@ -15,16 +17,6 @@ namespace {
 using nlohmann::json;
 
 constexpr std::array<const char*, kLampGroupCount> kLampKeys{"DL", "FL1", "FL2", "UV", "FL3", "IncA", "HZ"};
-
-// Unknown keys are refused: a misspelt fault would otherwise silently give a healthy booth.
-void OnlyKeys(const json& object, const std::string& where, std::initializer_list<const char*> keys) {
-    if (!object.is_object()) throw ScenarioError(where + " must be an object");
-    for (const auto& item : object.items()) {
-        bool known = false;
-        for (const char* key : keys) known = known || item.key() == key;
-        if (!known) throw ScenarioError("unknown key \"" + item.key() + "\" in " + where);
-    }
-}
 
 template <typename T>
 struct IsArray : std::false_type {};
@@ -56,11 +48,60 @@ void CheckFits(const json& value, const char* key) {
 }
 
 template <typename T>
-void Read(const json& object, const char* key, T& target) {
-    if (!object.contains(key)) return;
-    CheckFits<T>(object.at(key), key);
-    target = object.at(key).get<T>();
+void ReadValue(const json& value, const char* key, T& target) {
+    CheckFits<T>(value, key);
+    target = value.get<T>();
 }
+
+// Reads one object of the file. Each key is named once, where its value is read; a key the
+// reader never asked for is refused, so a misspelt fault cannot silently give a healthy booth.
+// Probing asks every question of empty objects and lists, collecting the keys the reader knows.
+class Keys {
+public:
+    Keys(const json& object, std::string where, std::set<std::string>* known)
+        : object_(object), where_(std::move(where)), known_(known) {
+        if (!object_.is_object()) throw ScenarioError(where_ + " must be an object");
+    }
+
+    const std::string& Where() const { return where_; }
+    bool Probing() const { return known_ != nullptr; }
+    std::set<std::string>* Known() const { return known_; }
+
+    // The key's value, or null when the file leaves it out.
+    const json* Find(const char* key) {
+        asked_.insert(key);
+        if (known_) known_->insert(key);
+        return object_.contains(key) ? &object_.at(key) : nullptr;
+    }
+    // As Find, but a probe walks into a missing object or list as if it held one empty entry.
+    const json* Object(const char* key) { return Probed(key, json::object()); }
+    const json* List(const char* key) { return Probed(key, json::array({json::object()})); }
+
+    template <typename T>
+    void Read(const char* key, T& target) {
+        if (const json* value = Find(key)) ReadValue(*value, key, target);
+    }
+
+    void RefuseTheRest() const {
+        for (const auto& item : object_.items()) {
+            if (!asked_.contains(item.key())) throw ScenarioError("unknown key \"" + item.key() + "\" in " + where_);
+        }
+    }
+
+private:
+    const json* Probed(const char* key, json standIn) {
+        const json* value = Find(key);
+        if (value || !known_) return value;
+        standIns_.push_back(std::move(standIn));
+        return &standIns_.back();
+    }
+
+    const json& object_;
+    std::string where_;
+    std::set<std::string>* known_;
+    std::set<std::string> asked_;
+    std::list<json> standIns_;
+};
 
 std::uint16_t Code(const json& value, const std::string& where) {
     std::optional<std::uint16_t> code;
@@ -70,168 +111,178 @@ std::uint16_t Code(const json& value, const std::string& where) {
     return *code;
 }
 
-void ReadLamps(const json& lamps, BoothSetup& setup) {
-    OnlyKeys(lamps, "booth.lamps", {"DL", "FL1", "FL2", "UV", "FL3", "IncA", "HZ"});
+void ReadLamps(Keys& lamps, BoothSetup& setup) {
     for (int g = 0; g < kLampGroupCount; ++g) {
-        if (!lamps.contains(kLampKeys[g])) continue;
-        const json& lamp = lamps.at(kLampKeys[g]);
-        const std::string where = std::string("booth.lamps.") + kLampKeys[g];
-        OnlyKeys(lamp, where, {"hours", "cycles", "wear", "ageing", "limitHours", "limitCycles", "limitEnabled"});
-        Read(lamp, "hours", setup.lamps[g].hours);
-        Read(lamp, "cycles", setup.lamps[g].cycles);
-        Read(lamp, "wear", setup.lamps[g].wear);
-        Read(lamp, "limitHours", setup.limits[g].hours);
-        Read(lamp, "limitCycles", setup.limits[g].cycles);
-        Read(lamp, "limitEnabled", setup.limits[g].enabled);
+        const json* found = lamps.Object(kLampKeys[g]);
+        if (!found) continue;
+        Keys lamp(*found, lamps.Where() + "." + kLampKeys[g], lamps.Known());
+        lamp.Read("hours", setup.lamps[g].hours);
+        lamp.Read("cycles", setup.lamps[g].cycles);
+        lamp.Read("wear", setup.lamps[g].wear);
+        lamp.Read("limitHours", setup.limits[g].hours);
+        lamp.Read("limitCycles", setup.limits[g].cycles);
+        lamp.Read("limitEnabled", setup.limits[g].enabled);
+        lamp.Read("ageing", setup.lamps[g].ageing);
+        lamp.RefuseTheRest();
         if (setup.lamps[g].wear < 0 || setup.lamps[g].wear > 1.5)
-            throw ScenarioError(where + ".wear must lie from 0 to 1.5");
-        Read(lamp, "ageing", setup.lamps[g].ageing);
+            throw ScenarioError(lamp.Where() + ".wear must lie from 0 to 1.5");
         if (setup.lamps[g].ageing < 0 || setup.lamps[g].ageing > 1)
-            throw ScenarioError(where + ".ageing must lie from 0 to 1");
+            throw ScenarioError(lamp.Where() + ".ageing must lie from 0 to 1");
     }
+    lamps.RefuseTheRest();
 }
 
 template <typename Slot, typename Fill>
-void ReadSlots(const json& slots, const char* where, int count, std::vector<std::optional<Slot>>& target, Fill fill) {
-    if (!slots.is_array() || static_cast<int>(slots.size()) > count) {
-        throw ScenarioError(std::string(where) + " must be a list of at most " + std::to_string(count) + " slots");
+void ReadSlots(Keys& owner, const char* key, int count, std::vector<std::optional<Slot>>& target, Fill fill) {
+    const json* slots = owner.List(key);
+    if (!slots) return;
+    const std::string where = owner.Where() + "." + key;
+    if (!slots->is_array() || static_cast<int>(slots->size()) > count) {
+        throw ScenarioError(where + " must be a list of at most " + std::to_string(count) + " slots");
     }
     target.assign(count, std::nullopt);
-    for (std::size_t i = 0; i < slots.size(); ++i) {
-        if (slots[i].is_null()) continue;
+    for (std::size_t i = 0; i < slots->size(); ++i) {
+        if ((*slots)[i].is_null()) continue;
+        Keys in((*slots)[i], where + "[" + std::to_string(i) + "]", owner.Known());
         Slot slot;
-        fill(slots[i], std::string(where) + "[" + std::to_string(i) + "]", slot);
+        fill(in, slot);
+        in.RefuseTheRest();
         target[i] = slot;
     }
 }
 
-void ReadBooth(const json& booth, BoothSetup& setup) {
-    OnlyKeys(booth, "booth",
-             {"firmwareId",
-              "bootLoaderId",
-              "powerModuleId",
-              "serialNumber",
-              "powerModuleSerial",
-              "calibrationAgeDays",
-              "lastTestAgeDays",
-              "filter",
-              "attenuator",
-              "lamps",
-              "owner",
-              "operators",
-              "profiles",
-              "currentOperator",
-              "currentProfile",
-              "userSettingsText",
-              "uvAuto",
-              "dimLuxMode",
-              "chinese",
-              "flVolts",
-              "flLux",
-              "lampCodes"});
-    Read(booth, "firmwareId", setup.firmwareId);
-    Read(booth, "bootLoaderId", setup.bootLoaderId);
-    Read(booth, "powerModuleId", setup.powerModuleId);
-    Read(booth, "serialNumber", setup.serialNumber);
-    Read(booth, "powerModuleSerial", setup.powerModuleSerial);
-    Read(booth, "calibrationAgeDays", setup.calibrationAgeDays);
-    Read(booth, "lastTestAgeDays", setup.lastTestAgeDays);
-    Read(booth, "filter", setup.filter);
-    Read(booth, "attenuator", setup.attenuator);
-    Read(booth, "currentOperator", setup.currentOperator);
-    Read(booth, "currentProfile", setup.currentProfile);
-    Read(booth, "userSettingsText", setup.userSettingsText);
-    Read(booth, "uvAuto", setup.uvAuto);
-    Read(booth, "dimLuxMode", setup.dimLuxMode);
-    Read(booth, "chinese", setup.chinese);
-    Read(booth, "flVolts", setup.flVolts);
-    Read(booth, "flLux", setup.flLux);
-    Read(booth, "owner", setup.owner);
-    Read(booth, "lampCodes", setup.lampCodes);
-    if (booth.contains("lamps")) ReadLamps(booth.at("lamps"), setup);
-    if (booth.contains("operators")) {
-        ReadSlots<OperatorSlot>(booth.at("operators"), "booth.operators", kOperatorSlots, setup.operators,
-                                [](const json& in, const std::string& where, OperatorSlot& slot) {
-                                    OnlyKeys(in, where,
-                                             {"name", "alias", "male", "yearOfBirth", "fm100Score", "ishiharaScore",
-                                              "optionalScore1", "optionalScore2"});
-                                    Read(in, "name", slot.name);
-                                    Read(in, "alias", slot.alias);
-                                    Read(in, "male", slot.male);
-                                    Read(in, "yearOfBirth", slot.yearOfBirth);
-                                    Read(in, "fm100Score", slot.fm100Score);
-                                    Read(in, "ishiharaScore", slot.ishiharaScore);
-                                    Read(in, "optionalScore1", slot.optionalScore1);
-                                    Read(in, "optionalScore2", slot.optionalScore2);
-                                });
+void ReadBooth(Keys& booth, BoothSetup& setup) {
+    booth.Read("firmwareId", setup.firmwareId);
+    booth.Read("bootLoaderId", setup.bootLoaderId);
+    booth.Read("powerModuleId", setup.powerModuleId);
+    booth.Read("serialNumber", setup.serialNumber);
+    booth.Read("powerModuleSerial", setup.powerModuleSerial);
+    booth.Read("calibrationAgeDays", setup.calibrationAgeDays);
+    booth.Read("lastTestAgeDays", setup.lastTestAgeDays);
+    booth.Read("filter", setup.filter);
+    booth.Read("attenuator", setup.attenuator);
+    booth.Read("currentOperator", setup.currentOperator);
+    booth.Read("currentProfile", setup.currentProfile);
+    booth.Read("userSettingsText", setup.userSettingsText);
+    booth.Read("uvAuto", setup.uvAuto);
+    booth.Read("dimLuxMode", setup.dimLuxMode);
+    booth.Read("chinese", setup.chinese);
+    booth.Read("flVolts", setup.flVolts);
+    booth.Read("flLux", setup.flLux);
+    booth.Read("owner", setup.owner);
+    booth.Read("lampCodes", setup.lampCodes);
+    if (const json* lamps = booth.Object("lamps")) {
+        Keys keys(*lamps, "booth.lamps", booth.Known());
+        ReadLamps(keys, setup);
     }
-    if (booth.contains("profiles")) {
-        ReadSlots<ProfileSlot>(booth.at("profiles"), "booth.profiles", kProfileSlots, setup.profiles,
-                               [](const json& in, const std::string& where, ProfileSlot& slot) {
-                                   OnlyKeys(in, where, {"name", "lux"});
-                                   Read(in, "name", slot.name);
-                                   Read(in, "lux", slot.lux);
-                               });
-    }
+    ReadSlots<OperatorSlot>(booth, "operators", kOperatorSlots, setup.operators, [](Keys& in, OperatorSlot& slot) {
+        in.Read("name", slot.name);
+        in.Read("alias", slot.alias);
+        in.Read("male", slot.male);
+        in.Read("yearOfBirth", slot.yearOfBirth);
+        in.Read("fm100Score", slot.fm100Score);
+        in.Read("ishiharaScore", slot.ishiharaScore);
+        in.Read("optionalScore1", slot.optionalScore1);
+        in.Read("optionalScore2", slot.optionalScore2);
+    });
+    ReadSlots<ProfileSlot>(booth, "profiles", kProfileSlots, setup.profiles, [](Keys& in, ProfileSlot& slot) {
+        in.Read("name", slot.name);
+        in.Read("lux", slot.lux);
+    });
+    booth.RefuseTheRest();
 }
 
-FaultRule ReadFault(const json& in, const std::string& where) {
-    OnlyKeys(in, where, {"command", "status", "wrongEcho", "transportFailure", "shortAnswer", "after", "times"});
-    if (!in.contains("command")) throw ScenarioError(where + " needs a \"command\"");
+// A fault kind is its key in a fault entry, the kind of rule it makes and, for a kind that
+// takes one, how its value is read into the rule; the other kinds ignore their value.
+struct FaultKind {
+    const char* key;
+    FaultRule::Kind kind;
+    void (*readValue)(const json& value, const char* key, const std::string& where, FaultRule& rule);
+};
+
+constexpr std::array kFaultKinds{
+    FaultKind{"status", FaultRule::Kind::Status,
+              [](const json& value, const char*, const std::string& where, FaultRule& rule) {
+                  rule.status = Code(value, where);
+              }},
+    FaultKind{"wrongEcho", FaultRule::Kind::WrongEcho, nullptr},
+    FaultKind{"transportFailure", FaultRule::Kind::TransportFailure, nullptr},
+    FaultKind{"shortAnswer", FaultRule::Kind::ShortAnswer,
+              [](const json& value, const char* key, const std::string& where, FaultRule& rule) {
+                  ReadValue(value, key, rule.answerBytes);
+                  if (rule.answerBytes < 0) throw ScenarioError(where + " must not be negative");
+              }},
+};
+
+std::string FaultKindList() {
+    std::string list;
+    for (const FaultKind& kind : kFaultKinds) list += std::string(list.empty() ? "" : ", ") + "\"" + kind.key + "\"";
+    return list;
+}
+
+FaultRule ReadFault(Keys& in) {
     FaultRule rule;
-    rule.command = Code(in.at("command"), where + ".command");
-    const int kinds =
-        in.contains("status") + in.contains("wrongEcho") + in.contains("transportFailure") + in.contains("shortAnswer");
-    if (kinds != 1)
-        throw ScenarioError(where +
-                            " needs exactly one of \"status\", \"wrongEcho\", \"transportFailure\", \"shortAnswer\"");
-    if (in.contains("status")) {
-        rule.kind = FaultRule::Kind::Status;
-        rule.status = Code(in.at("status"), where + ".status");
-    } else if (in.contains("wrongEcho")) {
-        rule.kind = FaultRule::Kind::WrongEcho;
-    } else if (in.contains("shortAnswer")) {
-        rule.kind = FaultRule::Kind::ShortAnswer;
-        Read(in, "shortAnswer", rule.answerBytes);
-        if (rule.answerBytes < 0) throw ScenarioError(where + ".shortAnswer must not be negative");
-    } else {
-        rule.kind = FaultRule::Kind::TransportFailure;
+    const json* command = in.Find("command");
+    std::vector<std::pair<const FaultKind*, const json*>> kinds;
+    for (const FaultKind& kind : kFaultKinds) {
+        if (const json* value = in.Find(kind.key)) kinds.emplace_back(&kind, value);
     }
-    Read(in, "after", rule.after);
-    Read(in, "times", rule.times);
-    if (rule.after < 0 || rule.times < 0) throw ScenarioError(where + ": \"after\" and \"times\" must not be negative");
+    in.Read("after", rule.after);
+    in.Read("times", rule.times);
+    in.RefuseTheRest();
+    if (in.Probing()) return rule;
+    if (!command) throw ScenarioError(in.Where() + " needs a \"command\"");
+    rule.command = Code(*command, in.Where() + ".command");
+    if (kinds.size() != 1) throw ScenarioError(in.Where() + " needs exactly one of " + FaultKindList());
+    const auto [kind, value] = kinds[0];
+    rule.kind = kind->kind;
+    if (kind->readValue) kind->readValue(*value, kind->key, in.Where() + "." + kind->key, rule);
+    if (rule.after < 0 || rule.times < 0)
+        throw ScenarioError(in.Where() + ": \"after\" and \"times\" must not be negative");
     return rule;
 }
 
-}  // namespace
-
-Scenario ParseScenario(const std::string& text) {
+Scenario Parse(const std::string& text, std::set<std::string>* known) {
     Scenario scenario;
     try {
         const json root = json::parse(text);
-        OnlyKeys(root, "the scenario", {"booth", "bootLoader", "answerDelayMs", "linkLoss", "faults"});
-        Read(root, "bootLoader", scenario.startInBootLoader);
-        Read(root, "answerDelayMs", scenario.answerDelayMs);
-        if (root.contains("booth")) ReadBooth(root.at("booth"), scenario.setup);
-        if (root.contains("linkLoss")) {
-            const json& loss = root.at("linkLoss");
-            OnlyKeys(loss, "linkLoss", {"afterExchanges", "backAfterOpens"});
+        Keys keys(root, "the scenario", known);
+        keys.Read("bootLoader", scenario.startInBootLoader);
+        keys.Read("answerDelayMs", scenario.answerDelayMs);
+        if (const json* booth = keys.Object("booth")) {
+            Keys in(*booth, "booth", known);
+            ReadBooth(in, scenario.setup);
+        }
+        if (const json* loss = keys.Object("linkLoss")) {
+            Keys in(*loss, "linkLoss", known);
             LinkLoss linkLoss;
-            Read(loss, "afterExchanges", linkLoss.afterExchanges);
-            Read(loss, "backAfterOpens", linkLoss.backAfterOpens);
+            in.Read("afterExchanges", linkLoss.afterExchanges);
+            in.Read("backAfterOpens", linkLoss.backAfterOpens);
+            in.RefuseTheRest();
             scenario.linkLoss = linkLoss;
         }
-        if (root.contains("faults")) {
-            const json& faults = root.at("faults");
-            if (!faults.is_array()) throw ScenarioError("faults must be a list");
-            for (std::size_t i = 0; i < faults.size(); ++i) {
-                scenario.faults.push_back(ReadFault(faults[i], "faults[" + std::to_string(i) + "]"));
+        if (const json* faults = keys.List("faults")) {
+            if (!faults->is_array()) throw ScenarioError("faults must be a list");
+            for (std::size_t i = 0; i < faults->size(); ++i) {
+                Keys in((*faults)[i], "faults[" + std::to_string(i) + "]", known);
+                scenario.faults.push_back(ReadFault(in));
             }
         }
+        keys.RefuseTheRest();
     } catch (const json::exception& error) {
         throw ScenarioError(error.what());
     }
     return scenario;
+}
+
+}  // namespace
+
+Scenario ParseScenario(const std::string& text) { return Parse(text, nullptr); }
+
+std::set<std::string> ScenarioKeys() {
+    std::set<std::string> known;
+    Parse("{}", &known);
+    return known;
 }
 
 Scenario LoadScenario(const std::string& path) {

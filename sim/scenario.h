@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -42,3 +43,5 @@ public:
 // Both raise ScenarioError naming what is wrong.
 Scenario ParseScenario(const std::string& json);
 Scenario LoadScenario(const std::string& path);
+// Every key the reader takes, at any depth of the file.
+std::set<std::string> ScenarioKeys();

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -171,13 +172,17 @@ TEST(SimScenario, RecordsTakeTheScenariosValues) {
     EXPECT_FALSE(booth.device.GetProfile(1, profile));
 }
 
-// Every JSON example in the sim's README is a scenario the booth accepts.
-TEST(SimScenario, ReadmeExamplesAreValid) {
+std::string SimReadme() {
     std::ifstream file(ORB_SOURCE_DIR "/sim/README.md");
-    ASSERT_TRUE(file);
     std::stringstream text;
     text << file.rdbuf();
-    const std::string readme = text.str();
+    return text.str();
+}
+
+// Every JSON example in the sim's README is a scenario the booth accepts.
+TEST(SimScenario, ReadmeExamplesAreValid) {
+    const std::string readme = SimReadme();
+    ASSERT_FALSE(readme.empty());
     const std::regex block("```json\n([\\s\\S]*?)```");
     int examples = 0;
     for (auto it = std::sregex_iterator(readme.begin(), readme.end(), block); it != std::sregex_iterator(); ++it) {
@@ -185,6 +190,46 @@ TEST(SimScenario, ReadmeExamplesAreValid) {
         EXPECT_NO_THROW(ParseScenario((*it)[1].str())) << (*it)[1].str();
     }
     EXPECT_GE(examples, 6);
+}
+
+// The README's list of keys is the reader's: a key missing from either side fails.
+TEST(SimScenario, ReadmeListsEveryKeyTheReaderTakes) {
+    const std::string readme = SimReadme();
+    const std::size_t start = readme.find("### Every key");
+    ASSERT_NE(start, std::string::npos);
+    const std::size_t end = readme.find("\n#", start + 1);
+    const std::string section = readme.substr(start, end - start);
+    std::set<std::string> listed;
+    const std::regex key("`([A-Za-z0-9]+)`");
+    for (auto it = std::sregex_iterator(section.begin(), section.end(), key); it != std::sregex_iterator(); ++it)
+        listed.insert((*it)[1].str());
+    EXPECT_EQ(listed, ScenarioKeys());
+}
+
+// A key the reader takes is refused where it does not belong, as any unknown key is.
+TEST(SimScenario, KeysAreKnownOnlyWhereTheyAreRead) {
+    const struct {
+        const char* scenario;
+        const char* refusal;
+    } cases[] = {
+        {R"({"hours": 1})", "unknown key \"hours\" in the scenario"},
+        {R"({"booth": {"ageing": 0.1}})", "unknown key \"ageing\" in booth"},
+        {R"({"booth": {"lamps": {"wear": 1}}})", "unknown key \"wear\" in booth.lamps"},
+        {R"({"booth": {"lamps": {"UV": {"lux": 1}}}})", "unknown key \"lux\" in booth.lamps.UV"},
+        {R"({"booth": {"profiles": [{"alias": "EVE"}]}})", "unknown key \"alias\" in booth.profiles[0]"},
+        {R"({"linkLoss": {"times": 1}})", "unknown key \"times\" in linkLoss"},
+        {R"({"faults": [{"command": "GetProfile", "wrongEcho": true, "afterExchanges": 1}]})",
+         "unknown key \"afterExchanges\" in faults[0]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        try {
+            ParseScenario(c.scenario);
+            ADD_FAILURE() << "accepted";
+        } catch (const ScenarioError& error) {
+            EXPECT_EQ(std::string(error.what()), c.refusal);
+        }
+    }
 }
 
 }  // namespace

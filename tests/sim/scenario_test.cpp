@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/sim/sim_booth.h"
 #include "tests/support/failure_of.h"
@@ -203,7 +206,13 @@ TEST(SimScenario, ReadmeListsEveryKeyTheReaderTakes) {
     const std::regex key("`([A-Za-z0-9]+)`");
     for (auto it = std::sregex_iterator(section.begin(), section.end(), key); it != std::sregex_iterator(); ++it)
         listed.insert((*it)[1].str());
-    EXPECT_EQ(listed, ScenarioKeys());
+    const std::set<std::string> read = ScenarioKeys();
+    std::vector<std::string> onlyListed;
+    std::vector<std::string> onlyRead;
+    std::ranges::set_difference(listed, read, std::back_inserter(onlyListed));
+    std::ranges::set_difference(read, listed, std::back_inserter(onlyRead));
+    EXPECT_EQ(onlyListed, std::vector<std::string>{}) << "listed in sim/README.md, unknown to the reader";
+    EXPECT_EQ(onlyRead, std::vector<std::string>{}) << "read, missing from sim/README.md's list";
 }
 
 // A key the reader takes is refused where it does not belong, as any unknown key is.

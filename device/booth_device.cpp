@@ -7,15 +7,13 @@
 
 namespace {
 
-constexpr int kNoDataSearchStart = 3;
-
 // Runs one command; any failure is raised again with the command's own text in front.
 template <class Action>
 auto Guarded(const char* failureText, Action&& action) -> decltype(action()) {
     try {
         return action();
     } catch (const DeviceError& error) {
-        throw DeviceError(failureText + error.text());
+        throw error.Prefixed(failureText);
     }
 }
 
@@ -174,8 +172,8 @@ bool ReadOptionalRecord(CBoothDevice& device, const char* failureText, std::uint
         record = parse(block);
         return true;
     } catch (const DeviceError& error) {
-        if (error.text().find("NO_DATA", kNoDataSearchStart) != std::string::npos) return false;
-        throw DeviceError(failureText + error.text());
+        if (error.status() == booth::kNoData && KnowsNoData(device.edition())) return false;
+        throw error.Prefixed(failureText);
     }
 }
 

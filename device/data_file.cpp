@@ -10,23 +10,23 @@ CDataFile::~CDataFile() { CloseFile(); }
 
 void CDataFile::OpenRead(const std::string& fileName) {
     name_ = fileName;
-    if (fileName.empty()) throw DeviceError("no filename");
+    if (fileName.empty()) throw DeviceError(ErrorKind::File, "no filename");
     CloseFile();
     // A folder is not a file, though fopen takes it.
     std::error_code ignored;
     if (!std::filesystem::is_directory(fileName, ignored)) file_ = std::fopen(fileName.c_str(), "rb");
-    if (!file_) throw DeviceError("could not open file: " + fileName);
+    if (!file_) throw DeviceError(ErrorKind::File, "could not open file: " + fileName);
     isOpen_ = true;
 }
 
 std::size_t CDataFile::ReadAll(std::uint8_t* destination, std::size_t& length, std::size_t limit) {
     length = 0;
-    if (!isOpen_) throw DeviceError("file not open");
-    if (std::fseek(file_, 0, SEEK_END) != 0) throw DeviceError("could not read file: " + name_);
+    if (!isOpen_) throw DeviceError(ErrorKind::File, "file not open");
+    if (std::fseek(file_, 0, SEEK_END) != 0) throw DeviceError(ErrorKind::File, "could not read file: " + name_);
     const long size = std::ftell(file_);
-    if (size < 0) throw DeviceError("could not read file: " + name_);
+    if (size < 0) throw DeviceError(ErrorKind::File, "could not read file: " + name_);
     length = static_cast<std::size_t>(size);
-    if (length > limit) throw DeviceError("file too big");
+    if (length > limit) throw DeviceError(ErrorKind::File, "file too big");
     std::rewind(file_);
     return std::fread(destination, 1, length, file_);
 }
@@ -43,11 +43,11 @@ void CDataFile::WriteAll(const std::string& fileName, const std::uint8_t* bytes,
     // "wb" also cuts a longer existing file, so a shorter rewrite leaves no stale tail.
     std::FILE* file = std::fopen(fileName.c_str(), "wb");
     if (!file) {
-        throw DeviceError(edition_ == Edition::OrbRemote21 ? "could not open file: image.raw"
-                                                           : "could not open file: \r\n" + fileName);
+        throw DeviceError(ErrorKind::File, edition_ == Edition::OrbRemote21 ? "could not open file: image.raw"
+                                                                            : "could not open file: \r\n" + fileName);
     }
     const bool written = std::fwrite(bytes, 1, length, file) == length;
-    if (std::fclose(file) != 0 || !written) throw DeviceError("could not write file: " + fileName);
+    if (std::fclose(file) != 0 || !written) throw DeviceError(ErrorKind::File, "could not write file: " + fileName);
 }
 
 void CDataFile::OpenText(const std::string& fileName) {
@@ -57,7 +57,7 @@ void CDataFile::OpenText(const std::string& fileName) {
 
 void CDataFile::OpenAppend(const std::string& fileName, bool keepContents) {
     name_ = fileName;
-    if (fileName.empty()) throw DeviceError("no filename");
+    if (fileName.empty()) throw DeviceError(ErrorKind::File, "no filename");
     // "r+b": the file must exist and keeps its contents.
     OpenForWriting(keepContents ? "r+b" : "wb");
 }
@@ -75,7 +75,7 @@ void CDataFile::CheckWritable(const std::string& fileName) {
 void CDataFile::OpenForWriting(const char* mode) {
     CloseFile();
     file_ = std::fopen(name_.c_str(), mode);
-    if (!file_) throw DeviceError("could not open file: " + name_);
+    if (!file_) throw DeviceError(ErrorKind::File, "could not open file: " + name_);
     isOpen_ = true;
 }
 
@@ -84,5 +84,5 @@ void CDataFile::WriteLine(const std::string& text, bool addLineEnd) {
     const std::string line = addLineEnd ? text + "\r\n" : text;
     const bool written = std::fseek(file_, 0, SEEK_END) == 0 &&
                          std::fwrite(line.data(), 1, line.size(), file_) == line.size() && std::fflush(file_) == 0;
-    if (!written) throw DeviceError("could not write file: " + name_);
+    if (!written) throw DeviceError(ErrorKind::File, "could not write file: " + name_);
 }

@@ -28,6 +28,8 @@ int OpenTries(Edition edition) { return edition == Edition::OrbRemote21 ? 20 : 3
 
 }  // namespace
 
+bool KnowsNoData(Edition edition) { return edition == Edition::OrbRemote; }
+
 std::string StatusText(Edition edition, std::uint16_t status, std::uint16_t code) {
     switch (status) {
         case booth::kUnknownCommand:
@@ -51,7 +53,7 @@ std::string StatusText(Edition edition, std::uint16_t status, std::uint16_t code
         case booth::kErrorNoAccess:
             return "ERROR_NO_ACCESS";
         case booth::kNoData:
-            if (edition == Edition::OrbRemote) return "NO_DATA";
+            if (KnowsNoData(edition)) return "NO_DATA";
             break;
         default:
             break;
@@ -100,7 +102,7 @@ void CUsbCommand::PutBytes(const std::uint8_t* bytes, int count) {
 
 void CUsbCommand::Need(int count) const {
     // A reader past the driver's answer would read whatever an earlier answer left behind.
-    if (count > answerLength - readPosition) throw DeviceError("answer too short \r\n");
+    if (count > answerLength - readPosition) throw DeviceError(ErrorKind::Transport, "answer too short \r\n");
 }
 
 std::uint8_t CUsbCommand::GetByte() {
@@ -163,15 +165,15 @@ void CUsbCommand::Exchange(int timeout) {
         // Even a failed call may have written into the buffer.
         dirtyLength_ = IsAnswerLength(answerLength) ? answerLength : kBufferSize;
         answerLength = 0;
-        throw DeviceError("USB ERROR \r\n");
+        throw DeviceError(ErrorKind::Transport, "USB ERROR \r\n");
     }
     answerLength = AnswerLengthFrom(answerLength);
     const std::uint16_t echo = GetWord();
     const std::uint16_t status = GetWord();
-    if (echo != code) throw DeviceError("wrong cmdCode");
+    if (echo != code) throw DeviceError(ErrorKind::Transport, "wrong cmdCode");
     if (status != booth::kSuccess) {
-        throw DeviceError("wrong result code \r\n" + Format("CMD: 0x%x\r\n", code) +
-                          StatusText(edition_, status, code));
+        const std::string name = StatusText(edition_, status, code);
+        throw DeviceError::BoothStatus(status, "wrong result code \r\n" + Format("CMD: 0x%x\r\n", code) + name, name);
     }
 }
 
@@ -188,7 +190,7 @@ void CUsbCommand::OpenWithRetry() {
         clock_.Sleep(kOpenRetryDelayMs);
         if (opened != 0) return;
     }
-    throw DeviceError("open failed");
+    throw DeviceError(ErrorKind::Transport, "open failed");
 }
 
 bool CUsbCommand::TryOpen() {

@@ -52,7 +52,7 @@ bool IsBootLoader(const std::string& identification) { return Contains(identific
 CFirmwareDownload::CFirmwareDownload(std::string logFile) : logFile_(std::move(logFile)) {}
 
 CBoothDevice& CFirmwareDownload::Device() {
-    if (!device_) throw DeviceError("no device");
+    if (!device_) throw DeviceError(ErrorKind::Usage, "no device");
     return *device_;
 }
 
@@ -86,7 +86,7 @@ std::string CFirmwareDownload::EnterBootLoader() {
         device.OpenWithRetry();
     }
     identification = device.GetFirmwareID();
-    if (!IsBootLoader(identification)) throw DeviceError("bootloader not found");
+    if (!IsBootLoader(identification)) throw DeviceError(ErrorKind::Usage, "bootloader not found");
     if (progress_) progress_->BootLoaderReached(identification);
     return identification;
 }
@@ -106,7 +106,7 @@ FirmwareImage CFirmwareDownload::ReadPackage(const std::string& fileName, int im
         file.OpenRead(fileName);
         const std::size_t read = file.ReadAll(image.get(), fileLength, kMaxPackageSize);
         file.CloseFile();
-        if (read != fileLength) throw DeviceError("could not read file: " + fileName);
+        if (read != fileLength) throw DeviceError(ErrorKind::File, "could not read file: " + fileName);
     }
 
     std::size_t length = fileLength;
@@ -117,13 +117,13 @@ FirmwareImage CFirmwareDownload::ReadPackage(const std::string& fileName, int im
     }
 
     if (fileLength < package::kHeaderEnd || package::Signature(image.get()) != package::kSignature) {
-        throw DeviceError("no ORB4 code");
+        throw DeviceError(ErrorKind::File, "no ORB4 code");
     }
     if (!package::IsControlBoardTarget(image[package::kTargetOffset])) {
-        throw DeviceError("no code for control board");
+        throw DeviceError(ErrorKind::File, "no code for control board");
     }
     if (imageKind == package::kFirmwareImageKind && image[package::kImageCodeOffset] != package::kFirmwareImageCode) {
-        throw DeviceError("no ORB4 firmware");
+        throw DeviceError(ErrorKind::File, "no ORB4 firmware");
     }
     return {std::move(image), static_cast<std::uint32_t>(length)};
 }
@@ -135,7 +135,7 @@ void CFirmwareDownload::SendImage(std::uint32_t length, const std::uint8_t* imag
     // A booth that reports nonsense would otherwise send empty chunks forever or overrun the
     // request buffer.
     if (chunkSize < 1 || chunkSize > CUsbCommand::kBufferSize - kDownloadRequestHeader) {
-        throw DeviceError(Format("booth buffer size %d is unusable\r\n", bufferSize));
+        throw DeviceError(ErrorKind::Transport, Format("booth buffer size %d is unusable\r\n", bufferSize));
     }
     std::uint32_t offset = 0;
     do {
@@ -156,7 +156,8 @@ std::string CFirmwareDownload::CheckNewVersion() {
     device.OpenWithRetry();
     std::string identification = device.GetFirmwareID();
     record_.newIdentification = identification;
-    if (!IsAcceptedFirmware(device.edition(), identification)) throw DeviceError("Firmware not found");
+    if (!IsAcceptedFirmware(device.edition(), identification))
+        throw DeviceError(ErrorKind::Usage, "Firmware not found");
     if (progress_) progress_->NewFirmware(identification);
     return identification;
 }

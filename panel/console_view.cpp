@@ -36,15 +36,17 @@ Rgb ConsoleView::BackgroundPixel() { return kDialogFace; }
 MessageAnswer ConsoleView::ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon,
                                        MessageButtons buttons) {
     stopShown_ = stopShown_ || icon == MessageIcon::Stop;
-    if (caption == "ORB4" && icon == MessageIcon::Stop) {
-        err_ << TerminalText(text) << "\n";
-    } else {
-        out_ << caption << ": " << TerminalText(text) << "\n";
-    }
-    err_.flush();
+    out_ << caption << ": " << TerminalText(text) << "\n";
     out_.flush();
     if (buttons == MessageButtons::Ok) return MessageAnswer::Ok;
     return answerYes_ ? MessageAnswer::Yes : MessageAnswer::No;
+}
+
+void ConsoleView::ShowError(const std::string& text) {
+    stopShown_ = true;
+    err_ << TerminalText(text) << "\n";
+    err_.flush();
+    out_.flush();
 }
 
 std::string ConsoleView::ChooseOpenFile(const std::string&, const std::string&) {

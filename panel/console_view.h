@@ -35,6 +35,7 @@ public:
     Rgb BackgroundPixel() override;
     MessageAnswer ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon,
                               MessageButtons buttons) override;
+    void ShowError(const std::string& text) override;
     std::string ChooseOpenFile(const std::string& filter, const std::string& initialName) override;
     void ShowWaitCursor() override {}
     void Beep(int, int) override {}

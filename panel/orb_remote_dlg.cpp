@@ -179,9 +179,7 @@ void COrbRemoteDlg::WriteControls() {
     view_.SetCaption(kControlTextInput, inputText);
 }
 
-void COrbRemoteDlg::ShowError(const std::string& text) {
-    view_.ShowMessage(text, "ORB4", MessageIcon::Stop, MessageButtons::Ok);
-}
+void COrbRemoteDlg::ShowError(const std::string& text) { view_.ShowError(text); }
 
 // ---- The poll ----
 
@@ -420,7 +418,7 @@ void COrbRemoteDlg::DownloadFirmwareButton() {
         return;
     }
     const std::string file = view_.ChooseOpenFile("bin Files (*.bin)|*.bin|All Files (*.*)|*.*||", "");
-    if (file.empty()) throw DeviceError("no file");
+    if (file.empty()) throw DeviceError(ErrorKind::Usage, "no file");
 
     view_.ShowWaitCursor();
     if (isOrbRemote) {
@@ -460,7 +458,7 @@ void COrbRemoteDlg::TakeSnapshot() {
 
 void COrbRemoteDlg::CheckReport() {
     const std::string file = view_.ChooseOpenFile("txt Files (*.txt)|*.txt|All Files (*.*)|*.*||", "");
-    if (file.empty()) throw DeviceError("no file");
+    if (file.empty()) throw DeviceError(ErrorKind::Usage, "no file");
     view_.ShowWaitCursor();
     if (CheckReportFile(file, reportBuffer, device_.edition())) {
         view_.Beep(kConfirmBeepHz, kFeedbackBeepMs);

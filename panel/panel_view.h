@@ -38,6 +38,10 @@ public:
 
     virtual MessageAnswer ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon,
                                       MessageButtons buttons) = 0;
+    // The error box: the handler frame's failure text, caption "ORB4", the stop icon, OK.
+    virtual void ShowError(const std::string& text) {
+        ShowMessage(text, "ORB4", MessageIcon::Stop, MessageButtons::Ok);
+    }
     // filter: the dialog's filter list, "bin Files (*.bin)|*.bin|All Files (*.*)|*.*||".
     // Empty when the user cancels.
     virtual std::string ChooseOpenFile(const std::string& filter, const std::string& initialName) = 0;

@@ -5,7 +5,7 @@
 #include "reports/report_folders.h"
 
 void ShowReportFile(PanelView& view, const std::string& path) {
-    if (!view.OpenInViewer(path)) throw DeviceError("could not show \r\n" + path);
+    if (!view.OpenInViewer(path)) throw DeviceError(ErrorKind::File, "could not show \r\n" + path);
 }
 
 void ViewReports(PanelView& view, const std::string& programFolder) {

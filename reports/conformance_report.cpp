@@ -158,7 +158,7 @@ ConformanceRecords ReadConformanceRecords(CBoothDevice& device) {
     r.filterAndAttenuator = device.GetFilterAndAttenuator();
     if (r.filterAndAttenuator.filter >= FilterNames.size() ||
         r.filterAndAttenuator.attenuator >= AttenuatorLevels.size()) {
-        throw DeviceError("invalid filter settings");
+        throw DeviceError(ErrorKind::Usage, "invalid filter settings");
     }
     for (int g = 0; g < kLampGroups; ++g) {
         r.lamps[g].lampIndex = device.GetLampIndex(g);

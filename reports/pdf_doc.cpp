@@ -170,5 +170,5 @@ void PdfDoc::ChartCurve(std::span<const float> x, std::span<const float> y) {
 void PdfDoc::Save(const std::string& path) {
     const bool saved = document_ && HPDF_SaveToFile(document_, path.c_str()) == HPDF_OK;
     Release();
-    if (!saved) throw DeviceError("could not save \r\n" + path);
+    if (!saved) throw DeviceError(ErrorKind::File, "could not save \r\n" + path);
 }

@@ -29,13 +29,13 @@ void WriteCompleteFile(const std::string& path, const SettingsImage& image, Edit
         std::filesystem::remove(partial, ignored);
         std::string text = failure.text();
         if (const auto at = text.rfind(partial); at != std::string::npos) text.replace(at, partial.size(), path);
-        throw DeviceError(text);
+        throw DeviceError(failure.kind(), text);
     }
     std::error_code error;
     std::filesystem::rename(partial, path, error);
     if (error) {
         std::filesystem::remove(partial, ignored);
-        throw DeviceError("could not write file: " + path);
+        throw DeviceError(ErrorKind::File, "could not write file: " + path);
     }
 }
 
@@ -91,7 +91,7 @@ SettingsImage LoadSettingsFile(const std::string& path, Edition edition) {
     std::size_t length = 0;
     const std::size_t read = file.ReadAll(image.data(), length, kSettingsImageSize);
     file.CloseFile();
-    if (length != kSettingsImageSize || read != length) throw DeviceError("wrong file size");
+    if (length != kSettingsImageSize || read != length) throw DeviceError(ErrorKind::File, "wrong file size");
     return image;
 }
 

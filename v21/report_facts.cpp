@@ -61,7 +61,7 @@ ReportFacts GatherReportFacts(CBoothDevice& device, Clock& clock) {
 
     facts.filter = device.GetFilterAndAttenuator();
     if (facts.filter.filter >= FilterNames.size() || facts.filter.attenuator >= AttenuatorLevels.size()) {
-        throw DeviceError("invalid filter settings");
+        throw DeviceError(ErrorKind::Usage, "invalid filter settings");
     }
     for (int n = 0; n < kLampGroups; ++n) {
         LampGroupFacts& lamp = facts.lampGroups[n];
@@ -77,7 +77,8 @@ ReportFacts GatherReportFacts(CBoothDevice& device, Clock& clock) {
     UserSettingsBlock block{};
     device.ReadUserSettings(kUserSettingsIndex, block);
     facts.userSettings = ParseUserSettingsBlock(block);
-    if (facts.userSettings.text.find(kProfileMark) == std::string::npos) throw DeviceError("invalid config data");
+    if (facts.userSettings.text.find(kProfileMark) == std::string::npos)
+        throw DeviceError(ErrorKind::Usage, "invalid config data");
 
     facts.reportTime = clock.Now();
     return facts;

@@ -2,7 +2,6 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -42,17 +41,6 @@ std::string Fields(CBoothDevice& device, std::uint16_t code, int timeout, std::u
     return "";
 }
 
-// A failure's own cause: the last line of the text the program would show.
-std::string Cause(const std::string& text) {
-    std::string cause;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-        if (!line.empty()) cause = line;
-    }
-    return cause;
-}
-
 constexpr std::size_t kShownRequestBytes = 16;
 
 void ShowCommand(CBoothDevice& device, RecordedAnswer& driver, const trace::CommandCall& call, bool showLcd) {
@@ -77,7 +65,7 @@ void ShowCommand(CBoothDevice& device, RecordedAnswer& driver, const trace::Comm
         const std::string fields = Fields(device, code, call.timeout, lcd);
         std::cout << "OK" << (fields.empty() ? "" : ": " + fields) << "\n";
     } catch (const DeviceError& error) {
-        std::cout << "FAILED: " << Cause(error.text()) << "\n";
+        std::cout << "FAILED: " << error.cause() << "\n";
     }
     if (showLcd && lcd) PrintLcd(*lcd);
 }

@@ -5,8 +5,10 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "device/data_file.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/fakes/scripted_booth.h"
 #include "tests/support/failure_of.h"
@@ -97,6 +99,93 @@ TEST(BoothDeviceFailures, EachCommandPrefixesItsOwnText) {
         EXPECT_EQ(FailureOf([&] { test.call(booth.device); }), expected);
         ASSERT_EQ(booth.booth.requests.size(), 1u);
         EXPECT_EQ(booth.booth.requests[0].code(), test.code);
+    }
+}
+
+// What the code decides on survives the command's prefix: the kind, the booth's status word
+// and the cause trace show prints.
+TEST(BoothDeviceFailures, CarryKindStatusAndCauseThroughThePrefix) {
+    struct FieldCase {
+        const char* name;
+        Edition edition;
+        ScriptedAnswer answer;
+        std::function<void(CBoothDevice&)> call;
+        ErrorKind kind;
+        std::optional<std::uint16_t> status;
+        const char* cause;
+    };
+    std::array<std::uint8_t, kSettingsBlockSize> block{};
+    const auto systemSettings = [](CBoothDevice& d) { d.GetSystemSettings(); };
+    const FieldCase cases[] = {
+        {"status",
+         Edition::OrbRemote,
+         {.status = 0x3320},
+         systemSettings,
+         ErrorKind::Status,
+         0x3320,
+         "ERROR_PWR_MODULE_COM"},
+        {"prefix without line end",
+         Edition::OrbRemote,
+         {.status = 0x3302},
+         [&](CBoothDevice& d) { d.ReadSettings(0, 0, block); },
+         ErrorKind::Status,
+         0x3302,
+         "UNKNOWN_CMD"},
+        {"unnamed status",
+         Edition::OrbRemote21,
+         {.status = 0x332F},
+         [](CBoothDevice& d) {
+             ProfileRecord r;
+             d.GetProfile(0, r);
+         },
+         ErrorKind::Status,
+         0x332F,
+         "ERR: 0x332f  CMD: 0x7720"},
+        {"no answer",
+         Edition::OrbRemote,
+         {.transportFails = true},
+         systemSettings,
+         ErrorKind::Transport,
+         std::nullopt,
+         "USB ERROR"},
+        {"wrong echo",
+         Edition::OrbRemote,
+         {.echo = 0x7701},
+         systemSettings,
+         ErrorKind::Transport,
+         std::nullopt,
+         "wrong cmdCode"},
+        {"short answer",
+         Edition::OrbRemote,
+         {},
+         [](CBoothDevice& d) { d.GetLampIndex(0); },
+         ErrorKind::Transport,
+         std::nullopt,
+         "answer too short"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        Booth booth(test.edition);
+        booth.booth.Queue(test.answer);
+        try {
+            test.call(booth.device);
+            ADD_FAILURE() << "no failure";
+        } catch (const DeviceError& error) {
+            EXPECT_EQ(error.kind(), test.kind);
+            EXPECT_EQ(error.status(), test.status);
+            EXPECT_EQ(error.cause(), test.cause);
+        }
+    }
+}
+
+TEST(BoothDeviceFailures, FileFailuresAreOfKindFile) {
+    CDataFile file(Edition::OrbRemote);
+    try {
+        file.OpenRead("/nonexistent/folder/settings.bin");
+        ADD_FAILURE() << "no failure";
+    } catch (const DeviceError& error) {
+        EXPECT_EQ(error.kind(), ErrorKind::File);
+        EXPECT_EQ(error.status(), std::nullopt);
     }
 }
 

@@ -22,9 +22,8 @@ struct Console {
 
 TEST(ConsoleView, ErrorBoxGoesToStandardErrorAsBareLines) {
     Console c;
-    c.view.ShowMessage("GetProfile failed\r\nwrong result code \r\nCMD: 0x7720\r\nUNKNOWN_CMD", "ORB4",
-                       MessageIcon::Stop, MessageButtons::Ok);
-    c.view.ShowMessage("could read LCD data \r\nUSB ERROR \r\n", "ORB4", MessageIcon::Stop, MessageButtons::Ok);
+    c.view.ShowError("GetProfile failed\r\nwrong result code \r\nCMD: 0x7720\r\nUNKNOWN_CMD");
+    c.view.ShowError("could read LCD data \r\nUSB ERROR \r\n");
     EXPECT_EQ(c.err.str(),
               "GetProfile failed\nwrong result code \nCMD: 0x7720\nUNKNOWN_CMD\ncould read LCD data \nUSB ERROR \n");
     EXPECT_EQ(c.out.str(), "");

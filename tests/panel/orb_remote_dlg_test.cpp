@@ -149,7 +149,7 @@ TEST(PanelPoll, BoothThatComesBackIsMirroredAgain) {
 // A driver whose open attempt itself fails with a message text.
 struct BrokenOpenBooth : ScriptedBooth {
     int Open(short device) override {
-        if (broken) throw DeviceError("USB ERROR \r\n");
+        if (broken) throw DeviceError(ErrorKind::Transport, "USB ERROR \r\n");
         return ScriptedBooth::Open(device);
     }
     bool broken = false;

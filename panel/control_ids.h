@@ -1,7 +1,7 @@
 #pragma once
 
-// The main window's control IDs. The window layouts, the handlers and the connection
-// table name controls by these.
+// The main window's control IDs: the window layouts, the window's logic and its views name
+// controls by these.
 constexpr int kControlOk = 1;
 constexpr int kControlF1 = 1000;  // F1 to F5 are 1000 to 1004
 constexpr int kControlUp = 1005;

@@ -28,27 +28,6 @@ constexpr int kRefusalHighHz = 880;
 constexpr int kRefusalLowHz = 440;
 constexpr int kFeedbackBeepMs = 100;
 
-// What the firmware download takes away from the user while it runs.
-constexpr int kControlsDuringDownload[] = {
-    SoftKeyControl(1),
-    SoftKeyControl(2),
-    SoftKeyControl(3),
-    SoftKeyControl(4),
-    SoftKeyControl(5),
-    kControlUp,
-    kControlDown,
-    kControlLongPress,
-    kControlSnapshot,
-    kControlFirmwareDownload,
-    kControlSystemReportPdf,
-    kControlTextInput,
-    kControlSend,
-    kControlTextInputGroup,
-    kControlShortReport,
-    kControlLampReport,
-    kControlLampTestText,
-};
-
 constexpr int kCharacterBeepHz = 1000;
 constexpr int kDeletionBeepHz = 500;
 constexpr int kRelayBeepMs = 20;
@@ -103,46 +82,9 @@ void COrbRemoteDlg::OnCreate() {
     view_.SetFocus(kControlF1);
 }
 
-const COrbRemoteDlg::Handler* COrbRemoteDlg::FindHandler(int controlId) const {
-    // One line per control; a control without a line does nothing when pressed.
-    static const Handler handlers[] = {
-        {SoftKeyControl(1), Frame::Full, [](COrbRemoteDlg& w) { w.SendSoftKey(1); }},
-        {SoftKeyControl(2), Frame::Full, [](COrbRemoteDlg& w) { w.SendSoftKey(2); }},
-        {SoftKeyControl(3), Frame::Full, [](COrbRemoteDlg& w) { w.SendSoftKey(3); }},
-        {SoftKeyControl(4), Frame::Full, [](COrbRemoteDlg& w) { w.SendSoftKey(4); }},
-        {SoftKeyControl(5), Frame::Full, [](COrbRemoteDlg& w) { w.SendSoftKey(5); }},
-        {kControlUp, Frame::ActionOnly, [](COrbRemoteDlg& w) { w.SendKey(kKeyUp); }},
-        {kControlDown, Frame::ActionOnly, [](COrbRemoteDlg& w) { w.SendKey(kKeyDown); }},
-        {kControlLongPress, Frame::Full, &COrbRemoteDlg::OnLongPressChanged},
-        {kControlTypedText, Frame::Full, &COrbRemoteDlg::OnTypedTextChanged},
-        {kControlStartFirmwareTest, Frame::Full, &COrbRemoteDlg::StartFirmwareTest},
-        {kControlStopFirmwareTest, Frame::Full, &COrbRemoteDlg::StopFirmwareTest},
-        {kControlSystemReportPdf, Frame::Full, &COrbRemoteDlg::WriteSystemReportPdf},
-        {kControlSystemReportXml, Frame::Full, &COrbRemoteDlg::WriteSystemReportXml},
-        {kControlConformanceReport, Frame::Full, &COrbRemoteDlg::WriteConformanceReport},
-        {kControlCopySettingsToPc, Frame::Full, &COrbRemoteDlg::CopySettingsToPc},
-        {kControlCopySettingsToBooth, Frame::Full, &COrbRemoteDlg::CopySettingsToBooth},
-        {kControlViewReport, Frame::Full, [](COrbRemoteDlg& w) { ViewReports(w.view(), w.programFolder); }},
-        {kCommandLampHistory, Frame::Full, &COrbRemoteDlg::DrawLampHistory, Edition::OrbRemote},
-        {kControlFirmwareDownload, Frame::Full, &COrbRemoteDlg::DownloadFirmwareButton},
-        {kControlSnapshot, Frame::Full, &COrbRemoteDlg::TakeSnapshot},
-        {kControlCheckReport, Frame::Full, &COrbRemoteDlg::CheckReport},
-        {kControlSend, Frame::Full, &COrbRemoteDlg::SendText, Edition::OrbRemote21},
-        {kControlShortReport, Frame::Full, &COrbRemoteDlg::WriteShortReport, Edition::OrbRemote21},
-        {kControlLampReport, Frame::Full, &COrbRemoteDlg::RunLampTest, Edition::OrbRemote21},
-    };
-    for (const Handler& handler : handlers) {
-        if (handler.controlId == controlId && handler.onlyIn.value_or(device_.edition()) == device_.edition()) {
-            return &handler;
-        }
-    }
-    return nullptr;
-}
-
 void COrbRemoteDlg::OnCommand(int controlId) {
-    if (const Handler* handler = FindHandler(controlId)) {
-        RunHandler(handler->frame, [&] { handler->action(*this); });
-    }
+    const ControlAction* action = layout_.ActionOf(controlId);
+    if (action && action->handler) RunHandler(action->frame, [&] { (this->*action->handler)(); });
 }
 
 void COrbRemoteDlg::OnTimer() {
@@ -152,19 +94,19 @@ void COrbRemoteDlg::OnTimer() {
     PollBooth();
 }
 
-void COrbRemoteDlg::RunHandler(Frame frame, const std::function<void()>& action) {
+void COrbRemoteDlg::RunHandler(HandlerFrame frame, const std::function<void()>& action) {
     struct Running {
         int& count;
         explicit Running(int& c) : count(c) { ++count; }
         ~Running() { --count; }
     } running(handlersRunning_);
-    if (frame == Frame::Full) ReadControls();
+    if (frame == HandlerFrame::Full) ReadControls();
     try {
         action();
     } catch (const DeviceError& error) {
         ShowError(error.text());
     }
-    if (frame == Frame::Full) WriteControls();
+    if (frame == HandlerFrame::Full) WriteControls();
 }
 
 void COrbRemoteDlg::ReadControls() {
@@ -241,14 +183,24 @@ void COrbRemoteDlg::OpenAttempt() {
 bool COrbRemoteDlg::TryOpenBooth() { return device_.TryOpen(); }
 
 void COrbRemoteDlg::SetConnectionStatus(bool connected) {
-    const ConnectionTable& table = layout_.connection;
+    const ConnectionTable& texts = layout_.connection;
     const bool panel = connected && !isBootLoader;
     view_.SetCaption(kControlStatus,
-                     !connected ? table.notConnectedText : (isBootLoader ? table.bootLoaderText : table.connectedText));
-    for (const int id : table.panelControls) view_.SetEnabled(id, panel);
-    for (const int id : table.firmwareControls) view_.SetEnabled(id, connected);
-    if (!panel) {
-        for (const int id : table.pictureControls) view_.SetEnabled(id, true);
+                     !connected ? texts.notConnectedText : (isBootLoader ? texts.bootLoaderText : texts.connectedText));
+    for (const ControlEntry& control : layout_.controls) {
+        switch (control.follows) {
+            case Follows::Panel:
+                view_.SetEnabled(control.id, panel);
+                break;
+            case Follows::Firmware:
+                view_.SetEnabled(control.id, connected);
+                break;
+            case Follows::Offline:
+                if (!panel) view_.SetEnabled(control.id, true);
+                break;
+            case Follows::Nothing:
+                break;
+        }
     }
 }
 
@@ -278,7 +230,7 @@ void COrbRemoteDlg::FirmwareTestStep() {
         clock_.Sleep(kReportDelayMs);
         // The report keeps its own frame: its failure is shown like a pressed button's, and
         // the next cycle is started all the same.
-        RunHandler(Frame::Full, [this] { WriteSystemReportPdf(); });
+        RunHandler(HandlerFrame::Full, [this] { WriteSystemReportPdf(); });
         SendTestCode(booth::kTestStart);
     }
 }
@@ -310,6 +262,8 @@ void COrbRemoteDlg::WriteConformanceReport() {
     ShowStoredReport("conformance report stored in file:\r\n\r\n",
                      reportWriters_.conformanceReport(device_, clock_, programFolder));
 }
+
+void COrbRemoteDlg::ViewStoredReports() { ViewReports(view_, programFolder); }
 
 void COrbRemoteDlg::DrawLampHistory() {
     view_.ShowWaitCursor();
@@ -376,8 +330,6 @@ void COrbRemoteDlg::SendSoftKey(int n) {
     }
 }
 
-void COrbRemoteDlg::SendKey(std::uint16_t keyCode) { device_.KeyboardEvent(keyCode); }
-
 void COrbRemoteDlg::OnLongPressChanged() { SetSoftKeyCaptions(isLongPress); }
 
 void COrbRemoteDlg::OnTypedTextChanged() {
@@ -423,9 +375,11 @@ void COrbRemoteDlg::DownloadFirmwareButton() {
     view_.ShowWaitCursor();
     if (isOrbRemote) {
         ClearLcd();
-        for (const int id : kControlsDuringDownload) view_.SetEnabled(id, false);
         view_.SetCaption(kControlStatus, "ORB-LB firmware download");
         giveBack.controlsTaken = true;
+    }
+    for (const ControlEntry& control : layout_.controls) {
+        if (control.inDownload == InDownload::Taken) view_.SetEnabled(control.id, false);
     }
     DownloadStatus status(view_, isOrbRemote, downloadWatcher_);
     firmwareDownload_.SetProgress(&status);

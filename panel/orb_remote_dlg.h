@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,21 +67,11 @@ public:
     std::string programFolder;  // ends in a path separator; empty in OrbRemote21 (the working folder)
 
 private:
-    enum class Frame {
-        Full,        // read the controls, run the action, write the controls back
-        ActionOnly,  // the arrow keys touch no control
-    };
-    struct Handler {
-        int controlId;
-        Frame frame;
-        std::function<void(COrbRemoteDlg&)> action;
-        // A control both windows have may act in one of them only.
-        std::optional<Edition> onlyIn = std::nullopt;
-    };
-    const Handler* FindHandler(int controlId) const;
+    // The window's tables name its handlers.
+    friend struct ControlTables;
 
     // The one frame of every handler: only here is a DeviceError caught and shown.
-    void RunHandler(Frame frame, const std::function<void()>& action);
+    void RunHandler(HandlerFrame frame, const std::function<void()>& action);
     void ReadControls();
     void WriteControls();
 
@@ -92,8 +81,15 @@ private:
     TestRecord SendTestCode(std::uint16_t testCode);
 
     // Handlers' actions
+    template <int N>
+    void PressSoftKey() {
+        SendSoftKey(N);
+    }
+    template <std::uint16_t KeyCode>
+    void PressKey() {
+        device_.KeyboardEvent(KeyCode);
+    }
     void SendSoftKey(int n);
-    void SendKey(std::uint16_t keyCode);
     void OnLongPressChanged();
     void OnTypedTextChanged();
     void StartFirmwareTest();
@@ -102,6 +98,7 @@ private:
     void WriteSystemReportXml();
     void WriteConformanceReport();
     void DrawLampHistory();
+    void ViewStoredReports();
     void CopySettingsToPc();
     void CopySettingsToBooth();
     void DownloadFirmwareButton();

@@ -5,10 +5,41 @@
 
 #include "device/edition.h"
 
-// The main window as data: the Qt layer builds the dialog from it, the logic takes its
-// connection table from it, and the tests check both against it. Each program has one.
+// The main window as data, one table per program: the Qt layer builds the dialog from it,
+// the logic takes from it what each control does and when it is enabled, and the tests
+// check both against it.
+
+class COrbRemoteDlg;
 
 enum class ControlKind { Button, CheckBox, StaticText, Picture, Edit, GroupBox };
+
+// How the booth's connection enables a control.
+enum class Follows {
+    Nothing,   // the connection leaves it as it is
+    Panel,     // enabled only while connected with normal firmware
+    Firmware,  // enabled while connected, also to the boot loader
+    Offline,   // enabled whenever not connected with normal firmware; otherwise unchanged
+};
+
+// What a firmware download does to a control while it runs.
+enum class InDownload { Kept, Taken };
+
+enum class HandlerFrame {
+    Full,        // read the controls, run the handler, write the controls back
+    ActionOnly,  // the arrow keys touch no control
+};
+
+// What pressing a control, or choosing a menu entry, does in the window's logic.
+struct ControlAction {
+    using Handler = void (COrbRemoteDlg::*)();
+
+    constexpr ControlAction() = default;
+    // Not explicit, so that a table's row names the handler alone.
+    constexpr ControlAction(Handler h, HandlerFrame f = HandlerFrame::Full) : handler(h), frame(f) {}
+
+    Handler handler = nullptr;  // null: pressing it does nothing
+    HandlerFrame frame = HandlerFrame::Full;
+};
 
 // Position and size in dialog units.
 struct DialogRect {
@@ -26,25 +57,23 @@ struct ControlEntry {
     DialogRect rect;
     bool shown;
     bool enabled;
+    Follows follows;
+    InDownload inDownload;
+    ControlAction press;
 };
 
-// What SetConnectionStatus writes in each state.
+// What SetConnectionStatus writes in the status line in each state.
 struct ConnectionTable {
     const char* connectedText;
     const char* bootLoaderText;  // null for a window that knows no boot-loader state
     const char* notConnectedText;
-    // Enabled only while connected with normal firmware.
-    std::span<const int> panelControls;
-    // Enabled while connected, also to the boot loader.
-    std::span<const int> firmwareControls;
-    // Enabled whenever the booth is not connected with normal firmware; otherwise unchanged.
-    std::span<const int> pictureControls;
 };
 
-// An entry of the window's menu: pressing it is a command to the logic, as a button's press is.
+// An entry of the window's menu: choosing it is a command to the logic, as a button's press is.
 struct MenuEntry {
     int commandId;
     const char* caption;
+    ControlAction press;
 };
 
 struct WindowLayout {
@@ -56,6 +85,8 @@ struct WindowLayout {
     std::span<const MenuEntry> menu;  // above "About"
 
     const ControlEntry* Find(int controlId) const;
+    // What the control or menu entry of this ID does; null for an ID the window lacks.
+    const ControlAction* ActionOf(int commandId) const;
 };
 
 const WindowLayout& OrbRemoteLayout();

@@ -19,19 +19,27 @@ TEST(DialogUnits, ConvertAsDialogTemplatesDo) {
     EXPECT_EQ(AverageCharWidth(338), 7);
 }
 
-TEST(OrbRemoteLayout, ConnectionTableNamesOnlyControlsOfTheWindow) {
-    const WindowLayout& layout = OrbRemoteLayout();
+TEST(OrbRemoteLayout, NamesEachControlOnce) {
     std::set<int> ids;
-    for (const ControlEntry& entry : layout.controls) {
+    for (const ControlEntry& entry : OrbRemoteLayout().controls) {
         if (entry.id != kControlNone) {
             EXPECT_TRUE(ids.insert(entry.id).second) << "twice: " << entry.id;
         }
     }
-    const ConnectionTable& table = layout.connection;
-    for (const auto list : {table.panelControls, table.firmwareControls, table.pictureControls}) {
-        for (const int id : list) EXPECT_TRUE(ids.contains(id)) << id;
-    }
     EXPECT_EQ(ids.size(), 29u);
+}
+
+// A button added to a window without its handler would look alive and do nothing.
+TEST(WindowLayout, EveryButtonTheUserSeesDoesSomething) {
+    for (const WindowLayout* layout : {&OrbRemoteLayout(), &OrbRemote21Layout()}) {
+        for (const ControlEntry& entry : layout->controls) {
+            const bool pressable = entry.kind == ControlKind::Button || entry.kind == ControlKind::CheckBox;
+            if (entry.shown && pressable) {
+                EXPECT_NE(entry.press.handler, nullptr) << entry.caption;
+            }
+        }
+        for (const MenuEntry& entry : layout->menu) EXPECT_NE(entry.press.handler, nullptr) << entry.caption;
+    }
 }
 
 TEST(OrbRemoteLayout, TitleCarriesTheMakerAfterItsBlanks) {

@@ -9,10 +9,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static ScratchFile file("report");
-    // Exactly the window's buffer, so a read past it is caught.
-    std::vector<std::uint8_t> buffer(kReportBufferSize);
+    // The check's own storage holds exactly the longest report, so a read past it is caught.
     try {
-        CheckReportFile(file.Write(data, size), buffer, Edition::OrbRemote);
+        CheckReportFile(file.Write(data, size), Edition::OrbRemote);
     } catch (const DeviceError&) {
     }
     // The smallest buffer the check accepts, holding just the report.

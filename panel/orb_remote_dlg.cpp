@@ -414,7 +414,7 @@ void COrbRemoteDlg::CheckReport() {
     const std::string file = view_.ChooseOpenFile("txt Files (*.txt)|*.txt|All Files (*.*)|*.*||", "");
     if (file.empty()) throw DeviceError(ErrorKind::Usage, "no file");
     view_.ShowWaitCursor();
-    if (CheckReportFile(file, reportBuffer, device_.edition())) {
+    if (CheckReportFile(file, device_.edition())) {
         view_.Beep(kConfirmBeepHz, kFeedbackBeepMs);
         ShowResult("file is OK");
     } else {
@@ -432,7 +432,7 @@ void COrbRemoteDlg::SendText() {
 
 void COrbRemoteDlg::WriteShortReport() {
     view_.ShowWaitCursor();
-    const std::string path = ::WriteShortReport(device_, clock_, reportBuffer, programFolder);
+    const std::string path = ::WriteShortReport(device_, clock_, programFolder);
     view_.ShowMessage("results stored in file:\r\n\r\n" + path, "ORB-LB", MessageIcon::Information, MessageButtons::Ok);
 }
 
@@ -447,7 +447,7 @@ void COrbRemoteDlg::RunLampTest() {
     std::string path;
     {
         LampTestStatusLine status(view_, lampTestWatcher_);
-        path = ::RunLampTest(device_, clock_, reportBuffer, programFolder, status);
+        path = ::RunLampTest(device_, clock_, programFolder, status);
     }
     view_.ShowMessage("results stored in file:\r\n\r\n" + path, "ORB-LB Lamp Report", MessageIcon::Information,
                       MessageButtons::Ok);

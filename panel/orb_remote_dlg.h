@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "device/booth_device.h"
 #include "device/clock.h"
@@ -22,7 +21,6 @@ class COrbRemoteDlg : public PanelEvents {
 public:
     static constexpr int kFirstPollMs = 10;
     static constexpr int kPollPeriodMs = 200;
-    static constexpr int kReportBufferSize = 10'000;
 
     // programPath: the running program file; its folder becomes programFolder. OrbRemote's
     // report buttons need reportWriters.
@@ -63,7 +61,6 @@ public:
     std::int32_t lastTextLength = 0;
     std::int32_t snapshotCounter = 0;
     LcdPicture lcdPicture{};
-    std::vector<std::uint8_t> reportBuffer = std::vector<std::uint8_t>(kReportBufferSize);
     std::string programFolder;  // ends in a path separator; empty in OrbRemote21 (the working folder)
 
 private:

@@ -1,6 +1,7 @@
 #include "panel/report_check.h"
 
 #include <optional>
+#include <vector>
 
 #include "device/data_file.h"
 #include "protocol/checksum.h"
@@ -42,11 +43,12 @@ bool SignatureMatches(std::span<std::uint8_t> report, std::size_t length) {
     return *written == computed;
 }
 
-bool CheckReportFile(const std::string& path, std::span<std::uint8_t> buffer, Edition edition) {
+bool CheckReportFile(const std::string& path, Edition edition) {
     CDataFile file(edition);
     file.OpenRead(path);
     std::size_t length = 0;
-    const std::size_t read = file.ReadAll(buffer.data(), length, buffer.size());
+    std::vector<std::uint8_t> report(kLongestSignedReport);
+    const std::size_t read = file.ReadAll(report.data(), length, report.size());
     file.CloseFile();
-    return SignatureMatches(buffer, read);
+    return SignatureMatches(report, read);
 }

@@ -12,5 +12,5 @@
 // overwritten. report holds the length bytes read and must have room for at least 24.
 bool SignatureMatches(std::span<std::uint8_t> report, std::size_t length);
 
-// Reads the signed report at path into buffer (no more than its size) and checks it.
-bool CheckReportFile(const std::string& path, std::span<std::uint8_t> buffer, Edition edition);
+// Reads the signed report at path (no longer than kLongestSignedReport) and checks it.
+bool CheckReportFile(const std::string& path, Edition edition);

@@ -216,8 +216,7 @@ void WriteLampReport(const std::string& path, const ReportFacts& facts, const La
     file.CloseFile();
 }
 
-std::string RunLampTest(CBoothDevice& device, Clock& clock, std::span<std::uint8_t> buffer, const std::string& folder,
-                        LampTestProgress& progress) {
+std::string RunLampTest(CBoothDevice& device, Clock& clock, const std::string& folder, LampTestProgress& progress) {
     ReportFacts facts = GatherReportFacts(device, clock);
     // The report is written only once nine minutes of measurements are in: a folder that takes
     // no file fails now, before any lamp is switched on.
@@ -226,6 +225,6 @@ std::string RunLampTest(CBoothDevice& device, Clock& clock, std::span<std::uint8
     facts.reportTime = clock.Now();
     std::string path = TextReportPath(folder, kLampReportPrefix, facts);
     WriteLampReport(path, facts, measured);
-    SignReport(path, buffer);
+    SignReport(path);
     return path;
 }

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <span>
 #include <string>
 
 #include "device/booth_device.h"
@@ -65,5 +64,4 @@ void WriteLampReport(const std::string& path, const ReportFacts& facts, const La
 // The whole test after its question: the booth's facts, the measurements, then the signed
 // report in folder ("" for the working folder). Returns the report's path. No file is made
 // before every measurement is in.
-std::string RunLampTest(CBoothDevice& device, Clock& clock, std::span<std::uint8_t> buffer, const std::string& folder,
-                        LampTestProgress& progress);
+std::string RunLampTest(CBoothDevice& device, Clock& clock, const std::string& folder, LampTestProgress& progress);

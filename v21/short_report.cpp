@@ -4,8 +4,7 @@
 #include "v21/report_facts.h"
 #include "v21/report_signature.h"
 
-std::string WriteShortReport(CBoothDevice& device, Clock& clock, std::span<std::uint8_t> buffer,
-                             const std::string& folder) {
+std::string WriteShortReport(CBoothDevice& device, Clock& clock, const std::string& folder) {
     const ReportFacts facts = GatherReportFacts(device, clock);
     std::string path = TextReportPath(folder, "ORB-LB report ", facts);
 
@@ -25,6 +24,6 @@ std::string WriteShortReport(CBoothDevice& device, Clock& clock, std::span<std::
     file.WriteLine("\r\n\r\n\r\n", true);
     file.CloseFile();
 
-    SignReport(path, buffer);
+    SignReport(path);
     return path;
 }

@@ -30,12 +30,11 @@ protected:
         WriteFile(path, std::vector<std::uint8_t>(content.begin(), content.end()));
         std::string verdict;
         const std::string failure =
-            FailureOf([&] { verdict = CheckReportFile(path, buffer, Edition::OrbRemote21) ? "OK" : "corrupt"; });
+            FailureOf([&] { verdict = CheckReportFile(path, Edition::OrbRemote21) ? "OK" : "corrupt"; });
         return verdict.empty() ? failure : verdict;
     }
 
     TempFolder folder;
-    std::array<std::uint8_t, kReportBufferSize> buffer{};
 };
 
 TEST_F(ReportCheckTest, IntactReportsPass) {
@@ -80,17 +79,21 @@ TEST_F(ReportCheckTest, NonHexDigitsAreCorrupt) {
 }
 
 TEST_F(ReportCheckTest, ShortFilesAreCorruptWithoutTouchingTheBuffer) {
+    std::array<std::uint8_t, kLongestSignedReport> buffer{};
     buffer.fill(0xA5);
     for (std::size_t size : {0, 1, 20}) {
         SCOPED_TRACE(testing::Message() << size << " bytes");
-        EXPECT_EQ(Check(kEmptyText.substr(kEmptyText.size() - size)), "corrupt");
+        const std::string report = kEmptyText.substr(kEmptyText.size() - size);
+        EXPECT_EQ(Check(report), "corrupt");
+        std::copy(report.begin(), report.end(), buffer.begin());
+        EXPECT_FALSE(SignatureMatches(buffer, size));
         const auto firstTouched = std::find_if(buffer.begin() + static_cast<long>(size), buffer.end(),
                                                [](std::uint8_t byte) { return byte != 0xA5; });
         EXPECT_EQ(firstTouched - buffer.begin(), static_cast<long>(buffer.size())) << "the first byte written";
     }
 }
 
-TEST_F(ReportCheckTest, SizeLimitIsTheReportBuffer) {
+TEST_F(ReportCheckTest, SizeLimitIsTheLongestSignedReport) {
     const std::string report = std::string(10'000 - 21, 'r') + "signature:\t07F330BD\r\n";
     ASSERT_EQ(report.size(), 10'000u);
     EXPECT_EQ(Check(report), "OK");
@@ -99,8 +102,7 @@ TEST_F(ReportCheckTest, SizeLimitIsTheReportBuffer) {
 
 TEST_F(ReportCheckTest, MissingFile) {
     const std::string missing = folder.path() + "missing.txt";
-    EXPECT_EQ(FailureOf([&] { CheckReportFile(missing, buffer, Edition::OrbRemote21); }),
-              "could not open file: " + missing);
+    EXPECT_EQ(FailureOf([&] { CheckReportFile(missing, Edition::OrbRemote21); }), "could not open file: " + missing);
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ TEST(LampTest, SwitchesDimsAndWaitsInTheBoothsOrderThenWritesTheSignedReport) {
     CBoothDevice device(f.booth, timeline, Edition::OrbRemote21);
     RecordedProgress progress;
 
-    const std::string path = RunLampTest(device, timeline, f.buffer, f.folder.path(), progress);
+    const std::string path = RunLampTest(device, timeline, f.folder.path(), progress);
     timeline.Catch();
 
     // The report facts come first, as the short report reads them: 33 exchanges.
@@ -98,8 +98,7 @@ TEST(LampTest, SwitchesDimsAndWaitsInTheBoothsOrderThenWritesTheSignedReport) {
     // The report is dated when the measurements end, 524 seconds later.
     EXPECT_EQ(path, f.folder.path() + "ORB-LB lamp report 20231114 222204 0042 .txt");
     EXPECT_EQ(ReadText(path), ReadText(Fixture("lamp_report.txt")));
-    std::array<std::uint8_t, kReportBufferSize> buffer{};
-    EXPECT_TRUE(CheckReportFile(path, buffer, Edition::OrbRemote21));
+    EXPECT_TRUE(CheckReportFile(path, Edition::OrbRemote21));
 
     ASSERT_EQ(progress.stages.size(), 4u * 12 + 3);
     EXPECT_EQ(progress.stages.front(), "FL1 settling, 8:44 left");
@@ -155,7 +154,7 @@ TEST(LampTest, AFailureMidTestSwitchesTheLampsOffAndWritesNoReport) {
         booth.status = c.status;
         CBoothDevice device(booth, f.clock, Edition::OrbRemote21);
         RecordedProgress progress;
-        EXPECT_EQ(FailureOf([&] { RunLampTest(device, f.clock, f.buffer, f.folder.path(), progress); }), c.failure);
+        EXPECT_EQ(FailureOf([&] { RunLampTest(device, f.clock, f.folder.path(), progress); }), c.failure);
         EXPECT_EQ(f.FilesInFolder(), 0);
         // The failing exchange, then the lamps off as the test ends them, and nothing more.
         const std::vector<RecordedRequest>& sent = booth.requests;
@@ -172,7 +171,7 @@ TEST(LampTest, AFolderThatTakesNoFileFailsBeforeAnyLamp) {
     const std::string notAFolder = f.folder.path() + "not a folder";
     WriteFile(notAFolder, {0x78});
     RecordedProgress progress;
-    EXPECT_EQ(FailureOf([&] { RunLampTest(f.device, f.clock, f.buffer, notAFolder + "/", progress); }),
+    EXPECT_EQ(FailureOf([&] { RunLampTest(f.device, f.clock, notAFolder + "/", progress); }),
               "could not open file: " + notAFolder + "/ORB-LB lamp report 20231114 221320 0042 .txt");
     for (const RecordedRequest& request : f.booth.requests) EXPECT_NE(request.code(), V21Booth::kSetLampState);
     EXPECT_TRUE(f.clock.sleeps.empty());
@@ -183,8 +182,7 @@ TEST(LampTest, RefusedFactsSwitchNoLamp) {
     V21Fixture f;
     f.booth.settingsText = "no profile";
     RecordedProgress progress;
-    EXPECT_EQ(FailureOf([&] { RunLampTest(f.device, f.clock, f.buffer, f.folder.path(), progress); }),
-              "invalid config data");
+    EXPECT_EQ(FailureOf([&] { RunLampTest(f.device, f.clock, f.folder.path(), progress); }), "invalid config data");
     for (const RecordedRequest& request : f.booth.requests) EXPECT_NE(request.code(), V21Booth::kSetLampState);
     EXPECT_TRUE(f.clock.sleeps.empty());
     EXPECT_EQ(f.FilesInFolder(), 0);

@@ -16,14 +16,11 @@ namespace {
 
 constexpr long long kDay = 24 * 60 * 60;
 
-bool ChecksOk(const std::string& path) {
-    std::array<std::uint8_t, kReportBufferSize> buffer{};
-    return CheckReportFile(path, buffer, Edition::OrbRemote21);
-}
+bool ChecksOk(const std::string& path) { return CheckReportFile(path, Edition::OrbRemote21); }
 
 TEST(ShortReport, IsWrittenByteForByteAndSignedAndItsCheckPasses) {
     V21Fixture f;
-    const std::string path = WriteShortReport(f.device, f.clock, f.buffer, f.folder.path());
+    const std::string path = WriteShortReport(f.device, f.clock, f.folder.path());
     EXPECT_EQ(path, f.folder.path() + "ORB-LB report 20231114 221320 0042 .txt");
     EXPECT_EQ(ReadText(path), ReadText(Fixture("short_report.txt")));
     EXPECT_TRUE(ChecksOk(path));
@@ -31,7 +28,7 @@ TEST(ShortReport, IsWrittenByteForByteAndSignedAndItsCheckPasses) {
 
 TEST(ShortReport, ReadsTheBoothInTheReportsOrder) {
     V21Fixture f;
-    WriteShortReport(f.device, f.clock, f.buffer, f.folder.path());
+    WriteShortReport(f.device, f.clock, f.folder.path());
     std::vector<std::uint16_t> codes;
     for (const RecordedRequest& request : f.booth.requests) codes.push_back(request.code());
     std::vector<std::uint16_t> expected = {V21Booth::kGetFirmwareId, V21Booth::kGetIntCalibValue,
@@ -62,8 +59,7 @@ TEST(ShortReport, RefusedFactsWriteNoFile) {
     for (const auto& c : cases) {
         V21Fixture f;
         c.setUp(f.booth);
-        EXPECT_EQ(FailureOf([&] { WriteShortReport(f.device, f.clock, f.buffer, f.folder.path()); }), c.failure)
-            << c.name;
+        EXPECT_EQ(FailureOf([&] { WriteShortReport(f.device, f.clock, f.folder.path()); }), c.failure) << c.name;
         EXPECT_EQ(f.FilesInFolder(), 0) << c.name;
         bool lampsRead = false;
         for (const RecordedRequest& request : f.booth.requests) lampsRead |= request.code() == V21Booth::kGetLampIndex;
@@ -136,46 +132,44 @@ protected:
         return path;
     }
     TempFolder folder;
-    std::array<std::uint8_t, 10'000> buffer{};
 };
 
 TEST_F(SignReportTest, AppendsTheChecksumLineAndKeepsTheTextsBytes) {
     const std::string path = Write(std::string(24, 'a'));
-    SignReport(path, buffer);
+    SignReport(path);
     EXPECT_EQ(ReadText(path), std::string(24, 'a') + "signature:\t00BEAB7E\r\n");
     EXPECT_TRUE(ChecksOk(path));
 }
 
 TEST_F(SignReportTest, ASecondSignatureCoversTheFirstAndBothCheck) {
     const std::string path = Write("Lamp report\r\nFL1 12.5 h\r\n");
-    SignReport(path, buffer);
+    SignReport(path);
     const std::string once = ReadText(path);
     EXPECT_EQ(once, "Lamp report\r\nFL1 12.5 h\r\nsignature:\t05EC2EAC\r\n");
-    SignReport(path, buffer);
+    SignReport(path);
     const std::string twice = ReadText(path);
     ASSERT_EQ(twice.substr(0, once.size()), once);
     EXPECT_EQ(twice.size(), once.size() + 21);
     EXPECT_TRUE(ChecksOk(path));
 }
 
-// The signer signs only what its check reads back: the signed file fits the check's buffer.
+// The signer signs only what its check reads back: no signed file is longer than the check reads.
 TEST_F(SignReportTest, SignsWhatItsCheckAcceptsAndRefusesTheRest) {
-    const std::size_t lastSigned = kReportBufferSize - kSignatureLineSize;  // 9,979
+    const std::size_t lastSigned = kLongestSignedReport - kSignatureLineSize;  // 9,979
     const std::string fits = Write(std::string(lastSigned, 'x'));
-    SignReport(fits, buffer);
-    EXPECT_EQ(ReadText(fits).size(), kReportBufferSize);
+    SignReport(fits);
+    EXPECT_EQ(ReadText(fits).size(), kLongestSignedReport);
     for (const Edition edition : {Edition::OrbRemote, Edition::OrbRemote21}) {
-        std::array<std::uint8_t, kReportBufferSize> checkBuffer{};
-        EXPECT_TRUE(CheckReportFile(fits, checkBuffer, edition));
+        EXPECT_TRUE(CheckReportFile(fits, edition));
     }
 
     for (const std::size_t size : {lastSigned + 1, std::size_t{9996}, std::size_t{9997}}) {
         SCOPED_TRACE(size);
         const std::string path = Write(std::string(size, 'x'));
-        EXPECT_EQ(FailureOf([&] { SignReport(path, buffer); }), "file too big");
+        EXPECT_EQ(FailureOf([&] { SignReport(path); }), "file too big");
         EXPECT_FALSE(std::filesystem::exists(path));
     }
-    EXPECT_EQ(FailureOf([&] { SignReport(folder.path() + "missing.txt", buffer); }),
+    EXPECT_EQ(FailureOf([&] { SignReport(folder.path() + "missing.txt"); }),
               "could not open file: " + folder.path() + "missing.txt");
 }
 

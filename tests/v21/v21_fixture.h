@@ -2,7 +2,6 @@
 
 #include <stdlib.h>
 
-#include <array>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -46,7 +45,6 @@ struct V21Fixture {
     FakeClock clock{kReportMoment};
     CBoothDevice device{booth, clock, Edition::OrbRemote21};
     TempFolder folder;
-    std::array<std::uint8_t, 10'000> buffer{};
 
     int FilesInFolder() const {
         int count = 0;

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <stdexcept>
 
 #include "protocol/booth_protocol.h"
+#include "protocol/booth_selection.h"
 #include "protocol/crypto.h"
 #include "protocol/net.h"
 
@@ -251,4 +253,14 @@ bool BoothServer::HandleMessage(int socket) {
         return false;
     }
     return wire::SendAll(socket, reply);
+}
+
+void ListenAndServe(UsbDriver& booth, ServerOptions options, const std::string& listen, const std::string& tokenFile) {
+    if (!tokenFile.empty()) options.token = ReadToken(tokenFile);
+    BoothServer server(booth, std::move(options));
+    const wire::Endpoint endpoint = *wire::ParseEndpoint(listen);
+    const std::uint16_t port = server.Listen(endpoint);
+    // The first line tells a script (or a test) where the booth can be reached.
+    std::cout << "listening on " << endpoint.host << ":" << port << std::endl;
+    server.Serve();
 }

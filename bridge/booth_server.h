@@ -37,7 +37,7 @@ public:
     // from other machines and no token guards it.
     std::uint16_t Listen(const wire::Endpoint& endpoint);
     // Serves every connection that comes until the process ends.
-    void Serve();
+    [[noreturn]] void Serve();
     // Reads one message from a connected client and answers it; false when the connection is to
     // end (the client left, or sent what the server cannot read).
     bool HandleMessage(int socket);
@@ -69,3 +69,10 @@ private:
     // The leading bytes of answer_ a driver may have written since it was last cleared.
     std::size_t dirty_ = wire::kMaxFrame;
 };
+
+// What orb-booth-sim and orb-bridge do once they have a booth: listen on `listen` (HOST:PORT, as
+// their command line checked it), guarded by the token that `tokenFile` holds when one is named,
+// say where on standard output, and serve until the process ends. Raises what Listen and
+// ReadToken raise.
+[[noreturn]] void ListenAndServe(UsbDriver& booth, ServerOptions options, const std::string& listen,
+                                 const std::string& tokenFile);

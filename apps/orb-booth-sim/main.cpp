@@ -6,7 +6,6 @@
 #include <string>
 
 #include "bridge/booth_server.h"
-#include "protocol/booth_selection.h"
 #include "protocol/trace_format.h"
 #include "protocol/wire_protocol.h"
 #include "sim/replay_booth.h"
@@ -61,15 +60,9 @@ int main(int argc, char** argv) try {
     const std::unique_ptr<UsbDriver> booth = MakeBooth(scenarioPath, replayPath);
     ServerOptions options;
     options.behind = replayPath.empty() ? wire::Behind::VirtualBooth : wire::Behind::ReplayedTrace;
-    if (!tokenFile.empty()) options.token = ReadToken(tokenFile);
     options.exchanges = verbose ? &std::cout : nullptr;
     options.connections = verbose ? &std::cout : nullptr;
-    BoothServer server(*booth, options);
-    const wire::Endpoint endpoint = *wire::ParseEndpoint(listen);
-    const std::uint16_t port = server.Listen(endpoint);
-    // The first line tells a script (or a test) where the booth can be reached.
-    std::cout << "listening on " << endpoint.host << ":" << port << std::endl;
-    server.Serve();
+    ListenAndServe(*booth, options, listen, tokenFile);
 } catch (const std::exception& error) {
     std::cerr << "orb-booth-sim: " << error.what() << "\n";
     return kExitUsage;

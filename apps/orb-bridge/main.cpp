@@ -6,7 +6,6 @@
 
 #include "bridge/booth_server.h"
 #include "bridge/driver_library.h"
-#include "protocol/booth_selection.h"
 #include "protocol/trace_driver.h"
 #include "protocol/wire_protocol.h"
 
@@ -48,15 +47,9 @@ int main(int argc, char** argv) try {
     UsbDriver& served = trace ? static_cast<UsbDriver&>(*trace) : driver;
     ServerOptions options;
     options.behind = wire::Behind::DriverLibrary;
-    if (!tokenFile.empty()) options.token = ReadToken(tokenFile);
     options.shared = shared;
     options.connections = quiet ? nullptr : &std::cerr;
-    BoothServer server(served, options);
-    const wire::Endpoint endpoint = *wire::ParseEndpoint(listen);
-    const std::uint16_t port = server.Listen(endpoint);
-    // The first line tells a script (or a test) where the booth can be reached.
-    std::cout << "listening on " << endpoint.host << ":" << port << std::endl;
-    server.Serve();
+    ListenAndServe(served, options, listen, tokenFile);
 } catch (const std::exception& error) {
     std::cerr << "orb-bridge: " << error.what() << "\n";
     return kExitUsage;

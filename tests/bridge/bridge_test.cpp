@@ -1,5 +1,6 @@
-// orb-bridge in front of a driver library, reached by the driver library's tcp backend: the
-// hold, the token, the greeting, and answers whose length the library did not tell.
+// orb-bridge in front of a driver library, and orb-booth-sim where both servers must behave
+// alike, reached by the driver library's tcp backend: the hold and the sharing, the token, the
+// greeting, and answers whose length the library did not tell.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -53,6 +54,13 @@ int LineCount(const std::string& path) {
     return lines;
 }
 
+// One of the two server programs, and the arguments it is started with.
+struct Server {
+    const char* name;
+    std::string program;
+    std::vector<std::string> arguments;
+};
+
 struct Finished {
     int status;
     std::string err;
@@ -83,16 +91,26 @@ TEST(Bridge, OneClientHoldsTheBoothUntilItCloses) {
     EXPECT_NE(second.device.GetFirmwareID().find("ORB"), std::string::npos);
 }
 
+// The window mirrors the booth while orbctl presses a key: both reach the one booth, through
+// orb-bridge when told to share and through orb-booth-sim, which always shares.
 TEST(Bridge, SharedServesEveryClientOneCallAtATime) {
-    ServerProcess bridge(ORB_BRIDGE, BridgeArguments({"--quiet", "--shared"}));
-    Client window(bridge.port());
-    Client script(bridge.port());
-    ASSERT_TRUE(window.device.TryOpen());
-    ASSERT_TRUE(script.device.TryOpen());
-    script.device.KeyboardEvent(2);  // setup
-    script.device.KeyboardEvent(7);  // attenuator
-    window.device.KeyboardEvent(1);  // change
-    EXPECT_EQ(script.device.GetFilterAndAttenuator().attenuator, 1);
+    const Server servers[] = {
+        {"orb-bridge --shared", ORB_BRIDGE, BridgeArguments({"--quiet", "--shared"})},
+        {"orb-booth-sim", ORB_BOOTH_SIM, {"--listen", "127.0.0.1:0"}},
+    };
+    for (const Server& server : servers) {
+        SCOPED_TRACE(server.name);
+        ServerProcess started(server.program, server.arguments);
+        ASSERT_NE(started.port(), 0);
+        Client window(started.port());
+        Client script(started.port());
+        ASSERT_TRUE(window.device.TryOpen());
+        ASSERT_TRUE(script.device.TryOpen());
+        script.device.KeyboardEvent(2);  // setup
+        script.device.KeyboardEvent(7);  // attenuator
+        window.device.KeyboardEvent(1);  // change
+        EXPECT_EQ(script.device.GetFilterAndAttenuator().attenuator, 1);
+    }
 }
 
 // The trace records every call that reached the library: a client that fails the token
@@ -130,15 +148,11 @@ TEST(Bridge, OnlyTheRightTokenReachesTheLibrary) {
 TEST(Bridge, OffLoopbackOnlyWithAToken) {
     TempFolder folder;
     const std::string token = Write(folder.path() + "token", "s3cret\n");
-    const struct {
-        const char* name;
-        std::string program;
-        std::vector<std::string> arguments;
-    } servers[] = {
+    const Server servers[] = {
         {"orb-bridge", ORB_BRIDGE, {"--library", ORB_DRIVER_LIBRARY}},
         {"orb-booth-sim", ORB_BOOTH_SIM, {}},
     };
-    for (const auto& server : servers) {
+    for (const Server& server : servers) {
         SCOPED_TRACE(server.name);
         std::string command = server.program + " --listen 0.0.0.0:0";
         for (const std::string& argument : server.arguments) command += " " + argument;

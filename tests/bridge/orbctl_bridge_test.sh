@@ -6,8 +6,8 @@
 set -uo pipefail
 bin="$(cd "$1" && pwd)"
 dir=$(mktemp -d)
-servers=()
-trap 'for pid in "${servers[@]}"; do kill "$pid" 2>/dev/null; done; rm -rf "$dir"' EXIT
+source "$(dirname "$0")/../support/serve.sh"
+trap 'stop_servers; rm -rf "$dir"' EXIT
 # The reports show the booth's dates in local time.
 export TZ=Europe/Berlin
 # Nothing of the user's own booth file.
@@ -16,22 +16,6 @@ failures=0
 fail() {
     printf '%s\n' "$*"
     failures=$((failures + 1))
-}
-
-# serve NAME PROGRAM ARGS...: starts a server on a free port; NAME gets tcp:127.0.0.1:PORT.
-serve() {
-    local name=$1 log="$dir/$1.out"
-    shift
-    "$@" --listen 127.0.0.1:0 >"$log" 2>"$dir/$name.err" &
-    servers+=($!)
-    for _ in $(seq 100); do
-        grep -qs '^listening on ' "$log" && break
-        sleep 0.1
-    done
-    local port
-    port=$(sed -n 's/^listening on 127.0.0.1:\([0-9]*\)$/\1/p' "$log")
-    [ -n "$port" ] || { echo "$name did not start: $(cat "$dir/$name.err")"; exit 1; }
-    printf -v "$name" 'tcp:127.0.0.1:%s' "$port"
 }
 
 serve bridge env ORB_BOOTH=sim "$bin/orb-bridge" --library "$bin/libUSB_DLL.so"

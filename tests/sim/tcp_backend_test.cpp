@@ -166,19 +166,6 @@ TEST(SimTcpBackend, ABrokenClientDoesNotHoldTheBoothHostage) {
     }
 }
 
-// The window mirrors the booth while orbctl presses a key: both reach the one booth.
-TEST(SimTcpBackend, TwoClientsShareOneBooth) {
-    BoothProcess server(0);
-    RemoteBooth window(server.port());
-    RemoteBooth script(server.port());
-    ASSERT_TRUE(window.device.TryOpen());
-    ASSERT_TRUE(script.device.TryOpen());
-    script.device.KeyboardEvent(2);  // setup
-    script.device.KeyboardEvent(7);  // attenuator
-    window.device.KeyboardEvent(1);  // change
-    EXPECT_EQ(script.device.GetFilterAndAttenuator().attenuator, 1);
-}
-
 TEST(SimTcpBackend, NoServerMeansNoBooth) {
     std::uint16_t port = 0;
     {

@@ -5,8 +5,8 @@
 set -uo pipefail
 bin="$(cd "$1" && pwd)"
 dir=$(mktemp -d)
-server=
-trap '[ -n "$server" ] && kill "$server" 2>/dev/null; rm -rf "$dir"' EXIT
+source "$(dirname "$0")/../support/serve.sh"
+trap 'stop_servers; rm -rf "$dir"' EXIT
 # The report shows the booth's dates in local time.
 export TZ=Europe/Berlin
 failures=0
@@ -17,18 +17,10 @@ fail() {
 
 ORB_TRACE="$dir/trace.txt" "$bin/orbctl" --dir "$dir/recorded" report pdf >/dev/null || { echo "recording failed"; exit 1; }
 
-"$bin/orb-booth-sim" --listen 127.0.0.1:0 --replay "$dir/trace.txt" >"$dir/sim.out" 2>"$dir/sim.err" &
-server=$!
-for _ in $(seq 100); do
-    grep -q '^listening on ' "$dir/sim.out" && break
-    sleep 0.1
-done
-port=$(sed -n 's/^listening on 127.0.0.1:\([0-9]*\)$/\1/p' "$dir/sim.out")
-[ -n "$port" ] || { echo "the replaying booth did not start: $(cat "$dir/sim.err")"; exit 1; }
-booth="tcp:127.0.0.1:$port"
+serve booth "$bin/orb-booth-sim" --replay "$dir/trace.txt"
 
 ORB_BOOTH=$booth "$bin/orbctl" --dir "$dir/replayed" report pdf >/dev/null || fail "replaying failed"
-[ -s "$dir/sim.err" ] && fail "requests the trace did not hold: $(cat "$dir/sim.err")"
+[ -s "$dir/booth.err" ] && fail "requests the trace did not hold: $(cat "$dir/booth.err")"
 recorded=$(pdftotext "$dir/recorded/PdfReports/"*.pdf - 2>&1)
 replayed=$(pdftotext "$dir/replayed/PdfReports/"*.pdf - 2>&1)
 grep -q 'Report date:' <<<"$recorded" || fail "no report recorded: $recorded"
@@ -38,8 +30,8 @@ grep -q 'Report date:' <<<"$recorded" || fail "no report recorded: $recorded"
 ORB_TRACE="$dir/failed.txt" ORB_BOOTH=$booth "$bin/orbctl" key F1 >/dev/null 2>"$dir/key.err" &&
     fail "a key the trace did not hold was answered"
 [ "$(cat "$dir/key.err")" = "$(printf 'keyboard event command failed \nUSB ERROR ')" ] || fail "key: $(cat "$dir/key.err")"
-[ "$(cat "$dir/sim.err")" = "replay: the trace holds no answers to 0x780f KeyboardEvent (4 bytes); failed as a transport failure" ] ||
-    fail "sim: $(cat "$dir/sim.err")"
+[ "$(cat "$dir/booth.err")" = "replay: the trace holds no answers to 0x780f KeyboardEvent (4 bytes); failed as a transport failure" ] ||
+    fail "booth: $(cat "$dir/booth.err")"
 
 shown=$("$bin/orbctl" trace show "$dir/trace.txt") || fail "trace show failed"
 for expected in 'Open(0) -> 1' 'GetFirmwareID -> OK: "ORB-LB FW ' 'GetLampTestResults -> OK: serial ' \

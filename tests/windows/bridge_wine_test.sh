@@ -12,15 +12,15 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 # The reports show the booth's dates in local time.
 export TZ=Europe/Berlin
-work=$(mktemp -d)
+dir=$(mktemp -d)
+source "$(dirname "$0")/../support/serve.sh"
 # Nothing of the user's own booth file.
-export XDG_CONFIG_HOME="$work/config"
-bridges=()
+export XDG_CONFIG_HOME="$dir/config"
 cleanup() {
-    for pid in "${bridges[@]}"; do kill "$pid" 2>/dev/null; done
+    stop_servers
     wait 2>/dev/null
-    [ "$failures" -eq 0 ] || tail -n +1 "$work"/*.err
-    rm -rf "$work"
+    [ "$failures" -eq 0 ] || tail -n +1 "$dir"/*.err
+    rm -rf "$dir"
 }
 trap cleanup EXIT
 failures=0
@@ -32,9 +32,9 @@ seconds() { date +%s.%N; }
 elapsed() { awk -v a="$1" -v b="$(seconds)" 'BEGIN { printf "%.1f", b - a }'; }
 
 # The driver library's virtual booth: a dimmer that fails ends the lamp test after its first wait.
-printf '{ "faults": [{ "command": "SetDimmerVolt", "status": "0x3320" }] }\n' >"$work/scenario.json"
+printf '{ "faults": [{ "command": "SetDimmerVolt", "status": "0x3320" }] }\n' >"$dir/scenario.json"
 # wine maps the Linux root to drive Z:.
-scenario="Z:${work//\//\\}\\scenario.json"
+scenario="Z:${dir//\//\\}\\scenario.json"
 
 if [ ! -d "${WINEPREFIX:?}" ]; then
     started=$(seconds)
@@ -42,22 +42,11 @@ if [ ! -d "${WINEPREFIX:?}" ]; then
     echo "new WINEPREFIX: $(elapsed "$started") s"
 fi
 
-# start_bridge NAME ARGS...: starts orb-bridge.exe under wine with ARGS and sets $port.
-start_bridge() {
-    local name="$1"
+# bridge NAME ARGS...: orb-bridge.exe under wine, in front of the test driver library beside it.
+bridge() {
+    local name=$1
     shift
-    (cd "$win" && exec env ORB_BOOTH=sim ORB_BOOTH_SCENARIO="$scenario" wine orb-bridge.exe "$@" \
-        >"$work/$name.out" 2>"$work/$name.err") &
-    bridges+=($!)
-    port=
-    for _ in $(seq 600); do
-        port=$(sed -n 's/^listening on 127.0.0.1:\([0-9]*\)\r\?$/\1/p' "$work/$name.out" 2>/dev/null)
-        [ -n "$port" ] && return 0
-        kill -0 "${bridges[-1]}" 2>/dev/null || break
-        sleep 0.1
-    done
-    echo "orb-bridge.exe ($name) did not start: $(cat "$work/$name.out" "$work/$name.err")"
-    exit 1
+    serve "$name" env -C "$win" ORB_BOOTH=sim ORB_BOOTH_SCENARIO="$scenario" wine orb-bridge.exe "$@"
 }
 
 # ---- a library that is missing, or lacks a function: one line naming it, exit 2 ----
@@ -76,10 +65,10 @@ expect_refusal 'C:\windows\system32\version.dll' \
     'orb-bridge: C:\windows\system32\version.dll has no Open (?Open@@YAHF@Z)'
 
 started=$(seconds)
-start_bridge plain --listen 127.0.0.1:0
+bridge plain
 echo "orb-bridge.exe listening: $(elapsed "$started") s"
-booth="tcp:127.0.0.1:$port"
-local_run() { ORB_BOOTH=sim ORB_BOOTH_SCENARIO="$work/scenario.json" "$linux/orbctl" "$@"; }
+booth=$plain
+local_run() { ORB_BOOTH=sim ORB_BOOTH_SCENARIO="$dir/scenario.json" "$linux/orbctl" "$@"; }
 bridge_run() { ORB_BOOTH=$booth "$linux/orbctl" "$@"; }
 
 # ---- orbctl id ----
@@ -90,55 +79,54 @@ actual=$(bridge_run id 2>&1) || fail "id through the bridge: $actual"
 
 # ---- orbctl report pdf ----
 started=$(seconds)
-local_run --dir "$work/local" report pdf >/dev/null 2>&1 || fail "in-process report failed"
-bridge_run --dir "$work/bridged" report pdf >"$work/report.out" 2>&1 || fail "report: $(cat "$work/report.out")"
+local_run --dir "$dir/local" report pdf >/dev/null 2>&1 || fail "in-process report failed"
+bridge_run --dir "$dir/bridged" report pdf >"$dir/report.out" 2>&1 || fail "report: $(cat "$dir/report.out")"
 echo "report pdf: $(elapsed "$started") s"
 # The report's own date and time are the only lines that may differ between two runs.
 text() { pdftotext "$1"/PdfReports/*.pdf - 2>&1 | grep -v '[0-9][0-9]:[0-9][0-9]'; }
-grep -q 'Report date:' <(pdftotext "$work/bridged"/PdfReports/*.pdf - 2>&1) || fail "no report through the bridge"
-diff <(text "$work/local") <(text "$work/bridged") >"$work/report.diff" ||
-    fail "$(printf 'the report through the bridge differs:\n%s' "$(cat "$work/report.diff")")"
+grep -q 'Report date:' <(pdftotext "$dir/bridged"/PdfReports/*.pdf - 2>&1) || fail "no report through the bridge"
+diff <(text "$dir/local") <(text "$dir/bridged") >"$dir/report.diff" ||
+    fail "$(printf 'the report through the bridge differs:\n%s' "$(cat "$dir/report.diff")")"
 
 # ---- a 16 MiB firmware download ----
 # The largest package (the image buffer less its checksum) that the virtual booth programs: its
 # name in the first 17 bytes, the signature 0x6002, a control board target, the firmware image.
-package="$work/firmware.bin"
+package="$dir/firmware.bin"
 printf 'ORB-LB FW V4.21.0' >"$package"
 truncate -s $((16 * 1024 * 1024 - 4)) "$package"
 printf '\x02\x60\x03\x10' | dd of="$package" bs=1 seek=32 conv=notrunc status=none
 started=$(seconds)
-bridge_run --dir "$work/bridged" --yes firmware "$package" >"$work/firmware.out" 2>&1 ||
-    fail "firmware download: $(tail -5 "$work/firmware.out")"
+bridge_run --dir "$dir/bridged" --yes firmware "$package" >"$dir/firmware.out" 2>&1 ||
+    fail "firmware download: $(tail -5 "$dir/firmware.out")"
 echo "16 MiB firmware download: $(elapsed "$started") s"
 after=$(bridge_run id 2>&1)
 [[ "$after" == "ORB-LB FW V4.21.0"* ]] || fail "after the download the booth says '$after'"
 
 # ---- the lamp test keeps its waits behind a driver library ----
 started=$(seconds)
-ORB_WAIT_SCALE=100 bridge_run --dir "$work/bridged" --edition 2.1 --yes lamp-test >"$work/lamp.out" 2>"$work/lamp.err"
+ORB_WAIT_SCALE=100 bridge_run --dir "$dir/bridged" --edition 2.1 --yes lamp-test >"$dir/lamp.out" 2>"$dir/lamp.err"
 rc=$?
 took=$(elapsed "$started")
 echo "lamp test up to its failing dimmer: $took s"
-[ "$rc" -eq 1 ] || fail "lamp test: exit $rc: $(cat "$work/lamp.out" "$work/lamp.err")"
-grep -q '^ORB_WAIT_SCALE ignored' "$work/lamp.err" || fail "no refusal of ORB_WAIT_SCALE: $(cat "$work/lamp.err")"
-grep -q 'ERROR_PWR_MODULE_COM' "$work/lamp.err" || fail "the dimmer's fault was not shown: $(cat "$work/lamp.err")"
+[ "$rc" -eq 1 ] || fail "lamp test: exit $rc: $(cat "$dir/lamp.out" "$dir/lamp.err")"
+grep -q '^ORB_WAIT_SCALE ignored' "$dir/lamp.err" || fail "no refusal of ORB_WAIT_SCALE: $(cat "$dir/lamp.err")"
+grep -q 'ERROR_PWR_MODULE_COM' "$dir/lamp.err" || fail "the dimmer's fault was not shown: $(cat "$dir/lamp.err")"
 # The lamp's switch-on wait (1 s) is kept whole: a hundredth of it would be 10 ms.
 awk -v t="$took" 'BEGIN { exit !(t >= 1.0) }' || fail "the lamp test's first wait was shortened: $took s"
 
 # ---- a token: a wrong one never reaches the library ----
-printf 'the lab secret\n' >"$work/token"
-printf 'a guess\n' >"$work/wrong"
-start_bridge token --listen 127.0.0.1:0 --token-file "Z:${work//\//\\}\\token" \
-    --trace "Z:${work//\//\\}\\trace.txt"
-booth="tcp:127.0.0.1:$port"
-refused=$(ORB_BOOTH_TOKEN_FILE="$work/wrong" bridge_run id 2>&1)
+printf 'the lab secret\n' >"$dir/token"
+printf 'a guess\n' >"$dir/wrong"
+bridge token --token-file "Z:${dir//\//\\}\\token" --trace "Z:${dir//\//\\}\\trace.txt"
+booth=$token
+refused=$(ORB_BOOTH_TOKEN_FILE="$dir/wrong" bridge_run id 2>&1)
 rc=$?
 [ "$rc" -eq 2 ] && [ "$refused" = "ORB-LB is not connected" ] || fail "a wrong token: exit $rc, '$refused'"
 sleep 0.5
-grep -qE '^127\.0\.0\.1:[0-9]+ refused: wrong or missing token' "$work/token.err" ||
-    fail "the bridge did not log the refusal: $(cat "$work/token.err")"
-[ ! -s "$work/trace.txt" ] || fail "a wrong token reached the library: $(cat "$work/trace.txt")"
-actual=$(ORB_BOOTH_TOKEN_FILE="$work/token" bridge_run id 2>&1) || fail "the right token: $actual"
+grep -qE '^127\.0\.0\.1:[0-9]+ refused: wrong or missing token' "$dir/token.err" ||
+    fail "the bridge did not log the refusal: $(cat "$dir/token.err")"
+[ ! -s "$dir/trace.txt" ] || fail "a wrong token reached the library: $(cat "$dir/trace.txt")"
+actual=$(ORB_BOOTH_TOKEN_FILE="$dir/token" bridge_run id 2>&1) || fail "the right token: $actual"
 [ "$actual" = "$expected" ] || fail "id with the token: '$actual'"
 
 [ "$failures" -eq 0 ] && echo ok

@@ -258,7 +258,7 @@ bool BoothServer::HandleMessage(int socket) {
 void ListenAndServe(UsbDriver& booth, ServerOptions options, const std::string& listen, const std::string& tokenFile) {
     if (!tokenFile.empty()) options.token = ReadToken(tokenFile);
     BoothServer server(booth, std::move(options));
-    const wire::Endpoint endpoint = *wire::ParseEndpoint(listen);
+    const wire::Endpoint endpoint = wire::ParseEndpoint(listen).value();
     const std::uint16_t port = server.Listen(endpoint);
     // The first line tells a script (or a test) where the booth can be reached.
     std::cout << "listening on " << endpoint.host << ":" << port << std::endl;

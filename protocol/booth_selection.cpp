@@ -3,10 +3,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
 
 #include "protocol/wire_protocol.h"
 
@@ -72,6 +74,9 @@ BoothChoice ChosenBooth(std::ostream* err) {
 }
 
 std::string ReadToken(const std::string& path) {
+    // A folder opens as a stream and reads as nothing; it is no empty token file.
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) throw std::runtime_error(path + ": " + std::strerror(EISDIR));
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error(path + ": " + std::strerror(errno));
     std::ostringstream text;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -62,23 +63,34 @@ TEST(BoothSelection, ATokenIsTheFilesTextWithoutItsLineEnd) {
     TempFolder folder;
     const struct {
         const char* name;
-        const char* text;  // null: no file
+        const char* text;  // null: no file; "/": a folder
         const char* token;
+        const char* complaint;  // after "PATH: "
     } cases[] = {
-        {"line end", "s3cret\n", "s3cret"},
-        {"CRLF", "s3cret\r\n", "s3cret"},
-        {"blanks are the token's", " s3 cret ", " s3 cret "},
-        {"empty", "\n", nullptr},
-        {"missing", nullptr, nullptr},
+        {"line end", "s3cret\n", "s3cret", nullptr},
+        {"CRLF", "s3cret\r\n", "s3cret", nullptr},
+        {"blanks are the token's", " s3 cret ", " s3 cret ", nullptr},
+        {"empty", "\n", nullptr, "the token file is empty"},
+        {"missing", nullptr, nullptr, "No such file or directory"},
+        {"a folder", "/", nullptr, "Is a directory"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = folder.path() + c.name;
-        if (c.text) std::ofstream(path) << c.text;
+        if (c.text && std::string(c.text) == "/") {
+            std::filesystem::create_directory(path);
+        } else if (c.text) {
+            std::ofstream(path) << c.text;
+        }
         if (c.token) {
             EXPECT_EQ(ReadToken(path), c.token);
-        } else {
-            EXPECT_THROW(ReadToken(path), std::runtime_error);
+            continue;
+        }
+        try {
+            ReadToken(path);
+            ADD_FAILURE() << "no complaint";
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(error.what(), path + ": " + c.complaint);
         }
     }
 }

@@ -20,6 +20,7 @@
 #include "protocol/wire_protocol.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/support/failure_of.h"
+#include "tests/support/remote_booth.h"
 #include "tests/support/server_process.h"
 #include "tests/support/temp_folder.h"
 #include "usbdll/backend.h"
@@ -32,15 +33,6 @@ std::vector<std::string> BridgeArguments(std::vector<std::string> more,
     arguments.insert(arguments.end(), more.begin(), more.end());
     return arguments;
 }
-
-struct Client {
-    explicit Client(std::uint16_t port, const std::string& tokenFile = "")
-        : driver(MakeBackend(("tcp:127.0.0.1:" + std::to_string(port)).c_str(), nullptr, tokenFile.c_str())),
-          device(*driver, clock, Edition::OrbRemote) {}
-    std::unique_ptr<UsbDriver> driver;
-    FakeClock clock;
-    CBoothDevice device;
-};
 
 std::string Write(const std::string& path, const std::string& text) {
     std::ofstream(path) << text;
@@ -79,8 +71,8 @@ Finished RunToEnd(const std::string& command) {
 TEST(Bridge, OneClientHoldsTheBoothUntilItCloses) {
     ServerProcess bridge(ORB_BRIDGE, BridgeArguments({"--quiet"}));
     ASSERT_NE(bridge.port(), 0);
-    auto first = std::make_unique<Client>(bridge.port());
-    Client second(bridge.port());
+    auto first = std::make_unique<RemoteBooth>(bridge.port());
+    RemoteBooth second(bridge.port());
     ASSERT_TRUE(first->device.TryOpen());
     EXPECT_FALSE(second.device.TryOpen());
     EXPECT_EQ(FailureOf([&] { second.device.GetFirmwareID(); }), "could not GetFirmwareID \r\nUSB ERROR \r\n");
@@ -102,8 +94,8 @@ TEST(Bridge, SharedServesEveryClientOneCallAtATime) {
         SCOPED_TRACE(server.name);
         ServerProcess started(server.program, server.arguments);
         ASSERT_NE(started.port(), 0);
-        Client window(started.port());
-        Client script(started.port());
+        RemoteBooth window(started.port());
+        RemoteBooth script(started.port());
         ASSERT_TRUE(window.device.TryOpen());
         ASSERT_TRUE(script.device.TryOpen());
         script.device.KeyboardEvent(2);  // setup
@@ -136,7 +128,7 @@ TEST(Bridge, OnlyTheRightTokenReachesTheLibrary) {
         SCOPED_TRACE(c.name);
         const int before = LineCount(trace);
         testing::internal::CaptureStderr();
-        Client client(bridge.port(), c.tokenFile);
+        RemoteBooth client(bridge.port(), c.tokenFile);
         EXPECT_EQ(client.device.TryOpen(), c.opens);
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_NE(err.find(c.complaint), std::string::npos) << err;
@@ -166,7 +158,7 @@ TEST(Bridge, OffLoopbackOnlyWithAToken) {
         guarded.insert(guarded.end(), {"--listen", "0.0.0.0:0", "--token-file", token});
         ServerProcess started(server.program, guarded);
         ASSERT_NE(started.port(), 0);
-        Client client(started.port(), token);
+        RemoteBooth client(started.port(), token);
         EXPECT_TRUE(client.device.TryOpen());
     }
 }
@@ -207,7 +199,7 @@ TEST(Bridge, AnswersOfAnUntoldLength) {
         {"told, with zeros at the end", 3, 10},
     };
     const std::vector<std::uint8_t> written{0x77, 0x01, 0x33, 0x01, 'A', 0, 'B'};
-    Client client(bridge.port());
+    RemoteBooth client(bridge.port());
     ASSERT_TRUE(client.device.TryOpen());
     std::vector<std::uint8_t> answer(wire::kMaxFrame);
     for (const auto& c : cases) {
@@ -242,7 +234,7 @@ TEST(Bridge, AClientMeetingAnotherVersionSaysSo) {
     });
     testing::internal::CaptureStderr();
     {
-        Client client(ntohs(address.sin_port));
+        RemoteBooth client(ntohs(address.sin_port));
         EXPECT_EQ(client.driver->Open(0), 0);
         EXPECT_EQ(client.driver->Open(0), 0);
     }

@@ -17,6 +17,7 @@
 #include "protocol/wire_protocol.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/support/failure_of.h"
+#include "tests/support/remote_booth.h"
 #include "tests/support/server_process.h"
 
 namespace {
@@ -33,15 +34,6 @@ private:
         if (!scenario.empty()) arguments.insert(arguments.end(), {"--scenario", scenario});
         return arguments;
     }
-};
-
-struct RemoteBooth {
-    explicit RemoteBooth(std::uint16_t port)
-        : driver(MakeBackend(("tcp:127.0.0.1:" + std::to_string(port)).c_str(), nullptr)),
-          device(*driver, clock, Edition::OrbRemote) {}
-    std::unique_ptr<UsbDriver> driver;
-    FakeClock clock;
-    CBoothDevice device;
 };
 
 std::unique_ptr<LcdPicture> Picture(CBoothDevice& device) {

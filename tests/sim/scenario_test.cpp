@@ -104,6 +104,16 @@ TEST(SimScenario, LostLinkComesBackAfterTheNamedOpenAttempts) {
     for (int i = 0; i < 10; ++i) booth.device.comBufSize();
 }
 
+// What the reader says when it refuses a scenario, or "(accepted)".
+std::string RefusalOf(const char* scenario) {
+    try {
+        ParseScenario(scenario);
+    } catch (const ScenarioError& error) {
+        return error.what();
+    }
+    return "(accepted)";
+}
+
 TEST(SimScenario, MistakesAreNamed) {
     const struct {
         const char* scenario;
@@ -131,12 +141,8 @@ TEST(SimScenario, MistakesAreNamed) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.scenario);
-        try {
-            ParseScenario(c.scenario);
-            ADD_FAILURE() << "accepted";
-        } catch (const ScenarioError& error) {
-            EXPECT_NE(std::string(error.what()).find(c.named), std::string::npos) << error.what();
-        }
+        const std::string refusal = RefusalOf(c.scenario);
+        EXPECT_NE(refusal.find(c.named), std::string::npos) << refusal;
     }
 }
 
@@ -232,12 +238,7 @@ TEST(SimScenario, KeysAreKnownOnlyWhereTheyAreRead) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.scenario);
-        try {
-            ParseScenario(c.scenario);
-            ADD_FAILURE() << "accepted";
-        } catch (const ScenarioError& error) {
-            EXPECT_EQ(std::string(error.what()), c.refusal);
-        }
+        EXPECT_EQ(RefusalOf(c.scenario), c.refusal);
     }
 }
 

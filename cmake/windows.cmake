@@ -39,4 +39,16 @@ endif()
 add_subdirectory(apps)
 
 enable_testing()
+# Every test binary of the layers below the window runs under wine, in one wine folder whose
+# server the fixture Wine starts before the first and stops after the last.
+set(ORB_WINEPREFIX "${CMAKE_BINARY_DIR}/wine" CACHE PATH "The wine folder of the runs under wine")
+set(ORB_WINE ${CMAKE_SOURCE_DIR}/tests/windows/wine.sh)
+add_test(NAME Wine.Start COMMAND ${ORB_WINE} start ${ORB_WINEPREFIX})
+add_test(NAME Wine.Stop COMMAND ${ORB_WINE} stop ${ORB_WINEPREFIX})
+set_tests_properties(Wine.Start PROPERTIES FIXTURES_SETUP Wine TIMEOUT 300)
+set_tests_properties(Wine.Stop PROPERTIES FIXTURES_CLEANUP Wine)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${ORB_WINE} run ${ORB_WINEPREFIX})
+if(ORB_BUILD_TESTS)
+  add_subdirectory(tests)
+endif()
 add_subdirectory(tests/windows)

@@ -2,9 +2,6 @@
 // alike, reached by the driver library's tcp backend: the hold and the sharing, the token, the
 // greeting, and answers whose length the library did not tell.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -17,6 +14,7 @@
 
 #include "device/booth_device.h"
 #include "device/clock.h"
+#include "protocol/net.h"
 #include "protocol/wire_protocol.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/support/failure_of.h"
@@ -52,21 +50,6 @@ struct Server {
     std::string program;
     std::vector<std::string> arguments;
 };
-
-struct Finished {
-    int status;
-    std::string err;
-};
-
-// Runs a program that is expected to end by itself; its standard error and exit status.
-Finished RunToEnd(const std::string& command) {
-    FILE* pipe = ::popen((command + " 2>&1 >/dev/null").c_str(), "r");
-    std::string err;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe)) err += buffer;
-    const int status = ::pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, err};
-}
 
 TEST(Bridge, OneClientHoldsTheBoothUntilItCloses) {
     ServerProcess bridge(ORB_BRIDGE, BridgeArguments({"--quiet"}));
@@ -146,9 +129,9 @@ TEST(Bridge, OffLoopbackOnlyWithAToken) {
     };
     for (const Server& server : servers) {
         SCOPED_TRACE(server.name);
-        std::string command = server.program + " --listen 0.0.0.0:0";
-        for (const std::string& argument : server.arguments) command += " " + argument;
-        const Finished refused = RunToEnd(command);
+        std::vector<std::string> open = server.arguments;
+        open.insert(open.end(), {"--listen", "0.0.0.0:0"});
+        const Finished refused = RunToEnd(server.program, open);
         EXPECT_EQ(refused.status, 2);
         EXPECT_NE(refused.err.find("will not listen on 0.0.0.0:0 without --token-file"), std::string::npos)
             << refused.err;
@@ -167,17 +150,16 @@ TEST(Bridge, ALibraryMissingOrLackingAFunctionIsOneLine) {
     const struct {
         const char* name;
         std::string library;
-        std::string says;
+        std::vector<std::string> says;
     } cases[] = {
-        {"missing", "/nonexistent/libUSB_DLL.so", "cannot load the driver library: /nonexistent/libUSB_DLL.so"},
-        {"no Measure", ORB_NO_MEASURE_LIBRARY,
-         std::string(ORB_NO_MEASURE_LIBRARY) + " has no Measure (_Z7MeasurebbbsiiPi)"},
+        {"missing", ORB_MISSING_LIBRARY, {"cannot load the driver library", ORB_MISSING_LIBRARY}},
+        {"no Measure", ORB_NO_MEASURE_LIBRARY, {ORB_NO_MEASURE_LIBRARY " has no Measure (" ORB_MEASURE_SYMBOL ")"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Finished run = RunToEnd(std::string(ORB_BRIDGE) + " --library " + c.library);
+        const Finished run = RunToEnd(ORB_BRIDGE, {"--library", c.library});
         EXPECT_EQ(run.status, 2);
-        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        for (const std::string& part : c.says) EXPECT_NE(run.err.find(part), std::string::npos) << run.err;
         EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line";
     }
 }
@@ -217,19 +199,25 @@ TEST(Bridge, AnswersOfAnUntoldLength) {
 
 // A server of another protocol version: the client says so once and sees no booth.
 TEST(Bridge, AClientMeetingAnotherVersionSaysSo) {
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    net::Start();
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* loopback = nullptr;
+    ASSERT_EQ(::getaddrinfo("127.0.0.1", "0", &hints, &loopback), 0);
+    const int listener = net::Open(*loopback);
     sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
+    const bool bound = ::bind(listener, loopback->ai_addr, static_cast<socklen_t>(loopback->ai_addrlen)) == 0;
+    ::freeaddrinfo(loopback);
+    ASSERT_TRUE(bound) << net::LastError();
     ASSERT_EQ(::listen(listener, 4), 0);
     ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
     std::thread server([listener] {
         for (int connection = 0; connection < 2; ++connection) {
-            const int socket = ::accept(listener, nullptr, nullptr);
+            const int socket = net::Accept(listener);
             wire::SendAll(socket, {'#', 'O', 'R', 'B', 9, 'V', 0});
-            ::close(socket);
+            net::Close(socket);
         }
     });
     testing::internal::CaptureStderr();
@@ -240,7 +228,7 @@ TEST(Bridge, AClientMeetingAnotherVersionSaysSo) {
     }
     const std::string err = testing::internal::GetCapturedStderr();
     server.join();
-    ::close(listener);
+    net::Close(listener);
     EXPECT_EQ(err, "tcp:127.0.0.1:" + std::to_string(ntohs(address.sin_port)) +
                        " speaks protocol version 9, this program 2; no booth attached\n");
 }

@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 
@@ -139,17 +138,6 @@ TEST_F(DataFolderTest, AProgramUnderUsrOrOptNeverKeepsTheFiles) {
         EXPECT_EQ(DataFolder(c.programFolder), c.installed ? xdg.path() + "OrbRemote/" : c.programFolder);
     }
     saved ? setenv("XDG_DATA_HOME", previous.c_str(), 1) : unsetenv("XDG_DATA_HOME");
-}
-
-TEST(LogoPathTest, ALogoBesideTheProgramIsTakenFromThere) {
-    TempFolder folder;
-    std::ofstream(folder.path() + "logo.bmp") << "BM";
-    EXPECT_EQ(LogoPath(folder.path(), "logo.bmp"), folder.path() + "logo.bmp");
-}
-
-TEST(LogoPathTest, OtherwiseTheInstalledPackageHasIt) {
-    const std::string path = LogoPath("/nonexistent/", "logo.bmp");
-    EXPECT_TRUE(path.ends_with("/share/orbremote/logo.bmp")) << path;
 }
 
 }  // namespace

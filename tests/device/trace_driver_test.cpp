@@ -37,7 +37,7 @@ private:
 TEST(TraceDriver, AppendsOneLinePerCallWithItsArgumentsAndResults) {
     TempFolder folder;
     const std::string path = folder.path() + "trace.txt";
-    std::ofstream(path) << "# earlier\n";
+    std::ofstream(path, std::ios::binary) << "# earlier\n";
     ScriptedBooth scripted;
     scripted.Queue({.payload = {'O', 'R', 'B', 0}});
     scripted.Queue({.payload = {}, .status = 0x332F});

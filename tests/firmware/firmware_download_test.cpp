@@ -10,6 +10,7 @@
 
 #include "tests/fakes/fake_clock.h"
 #include "tests/firmware/firmware_test_support.h"
+#include "tests/support/environment.h"
 #include "tests/support/failure_of.h"
 
 namespace {
@@ -36,8 +37,6 @@ public:
 class FirmwareDownloadTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("TZ", "UTC", 1);
-        tzset();
         download.SetDevice(device);
         download.SetProgress(&progress);
     }
@@ -65,6 +64,7 @@ protected:
         return FailureOf([&] { download.DownloadFirmware(file); });
     }
 
+    LocalZone zone{"UTC"};
     TempFolder folder;
     ScriptedBooth booth;
     FakeClock clock;

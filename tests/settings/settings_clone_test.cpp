@@ -9,6 +9,7 @@
 
 #include "tests/fakes/fake_clock.h"
 #include "tests/fakes/scripted_booth.h"
+#include "tests/support/environment.h"
 #include "tests/support/failure_of.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/temp_folder.h"
@@ -27,14 +28,7 @@ SettingsImage NumberedImage() {
 
 class SettingsCloneTest : public testing::Test {
 protected:
-    SettingsCloneTest() : device(booth, clock, Edition::OrbRemote) {
-        setenv("TZ", "UTC", 1);
-        tzset();
-    }
-    ~SettingsCloneTest() override {
-        unsetenv("TZ");
-        tzset();
-    }
+    SettingsCloneTest() : device(booth, clock, Edition::OrbRemote) {}
     // The booth's serial, then its 48 blocks in reading order.
     void QueueBackup(const SettingsImage& image) {
         booth.Queue({{0x00, 0x00, 0x00, 0x7B}});
@@ -44,6 +38,7 @@ protected:
     }
     std::string BackupPath() const { return folder.path() + "SystemSettings/SysSetting 0123 20120515 143005 .dat"; }
 
+    LocalZone zone{"UTC"};
     TempFolder folder;
     ScriptedBooth booth;
     FakeClock clock{1337092205};  // 15.05.2012 14:30:05

@@ -3,7 +3,6 @@
 #include "usbdll/tcp_backend.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -13,6 +12,7 @@
 
 #include "device/booth_device.h"
 #include "protocol/key_codes.h"
+#include "protocol/net.h"
 #include "protocol/usb_driver.h"
 #include "protocol/wire_protocol.h"
 #include "tests/fakes/fake_clock.h"
@@ -154,7 +154,7 @@ TEST(SimTcpBackend, ABrokenClientDoesNotHoldTheBoothHostage) {
         RemoteBooth booth(server.port());
         EXPECT_TRUE(booth.device.TryOpen());
         EXPECT_NE(booth.device.GetFirmwareID().find("ORB"), std::string::npos);
-        ::close(stalled);
+        net::Close(stalled);
     }
 }
 

@@ -1,58 +1,33 @@
 #pragma once
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
 
-extern char** environ;
+// Other programs as a test starts them, the same on both systems: the POSIX half in
+// system_posix.cpp, the Windows half in system_win32.cpp.
 
 // A booth server (orb-booth-sim, orb-bridge) as a process of its own; it ends with the object.
 // Its first line names the port it listens on; port() is 0 when it did not start.
 class ServerProcess {
 public:
-    ServerProcess(const std::string& program, std::vector<std::string> arguments) {
-        int pipe[2];
-        if (::pipe2(pipe, O_CLOEXEC) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipe[1], STDOUT_FILENO);
-        arguments.insert(arguments.begin(), program);
-        std::vector<char*> argv;
-        for (std::string& argument : arguments) argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(pipe[1]);
-        std::string line;
-        char c = 0;
-        pollfd entry{pipe[0], POLLIN, 0};
-        while (pid_ > 0 && ::poll(&entry, 1, kStartupTimeoutMs) > 0 && ::read(pipe[0], &c, 1) == 1 && c != '\n')
-            line += c;
-        ::close(pipe[0]);
-        const auto colon = line.rfind(':');
-        if (line.starts_with("listening on ") && colon != std::string::npos) port_ = std::stoi(line.substr(colon + 1));
-    }
+    ServerProcess(const std::string& program, std::vector<std::string> arguments);
     ~ServerProcess() { Stop(); }
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
 
-    void Stop() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
+    void Stop();
     std::uint16_t port() const { return static_cast<std::uint16_t>(port_); }
 
 private:
-    static constexpr int kStartupTimeoutMs = 10'000;
-    pid_t pid_ = -1;
+    // The process: its id on POSIX, its handle on Windows; 0 when none runs.
+    std::intptr_t child_ = 0;
     int port_ = 0;
 };
+
+// A program that ends by itself, run to its end with its standard output discarded.
+struct Finished {
+    int status;  // the exit status; -1 when the program did not end by itself
+    std::string err;
+};
+Finished RunToEnd(const std::string& program, const std::vector<std::string>& arguments);

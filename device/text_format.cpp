@@ -1,19 +1,150 @@
 #include "device/text_format.h"
 
+#include <cmath>
 #include <cstdarg>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
+namespace {
+
+// One conversion through the C library's snprintf.
+template <typename Value>
+std::string Converted(const std::string& spec, Value value) {
+    const int length = std::snprintf(nullptr, 0, spec.c_str(), value);
+    if (length <= 0) return {};
+    std::string text(static_cast<std::size_t>(length), '\0');
+    std::snprintf(text.data(), text.size() + 1, spec.c_str(), value);
+    return text;
+}
+
+// A floating conversion. C's printf on Linux writes the sign of a negative NaN ("-nan"), which an
+// erased record's 0xFFFFFFFF is; mingw-w64's drops it. A report's bytes must be the same on both
+// systems, so that one is spelt here, padded as printf pads "nan".
+template <typename Value>
+std::string Floating(const std::string& spec, Value value, int width, bool left, char conversion) {
+    if (!std::isnan(value) || !std::signbit(value)) return Converted(spec, value);
+    std::string text = std::strchr("FEGA", conversion) ? "-NAN" : "-nan";
+    if (width > static_cast<int>(text.size())) {
+        const std::string blanks(static_cast<std::size_t>(width) - text.size(), ' ');
+        text = left ? text + blanks : blanks + text;
+    }
+    return text;
+}
+
+}  // namespace
+
+// Each conversion goes to snprintf on its own, so that a negative NaN can be spelt alike on both
+// systems; everything else is exactly as the C library writes it.
 std::string Format(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    const int length = std::vsnprintf(nullptr, 0, format, args);
-    va_end(args);
-    std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
-    if (length > 0) {
-        va_start(args, format);
-        std::vsnprintf(text.data(), text.size() + 1, format, args);
-        va_end(args);
+    std::string text;
+    for (const char* p = format; *p;) {
+        if (*p != '%') {
+            text += *p++;
+            continue;
+        }
+        std::string spec(1, *p++);
+        bool left = false;
+        for (; *p && std::strchr("-+ #0", *p); ++p) {
+            left = left || *p == '-';
+            spec += *p;
+        }
+        int width = 0;
+        if (*p == '*') {
+            width = va_arg(args, int);
+            left = left || width < 0;
+            spec += std::to_string(width);
+            ++p;
+        } else {
+            for (; *p >= '0' && *p <= '9'; ++p) {
+                width = 10 * width + (*p - '0');
+                spec += *p;
+            }
+        }
+        if (*p == '.') {
+            spec += *p++;
+            if (*p == '*') {
+                spec += std::to_string(va_arg(args, int));
+                ++p;
+            } else {
+                for (; *p >= '0' && *p <= '9'; ++p) spec += *p;
+            }
+        }
+        std::string length;
+        for (; *p && std::strchr("hlLjzt", *p); ++p) length += *p;
+        const char conversion = *p;
+        if (!conversion) break;
+        ++p;
+        spec += length;
+        spec += conversion;
+        width = width < 0 ? -width : width;
+        switch (conversion) {
+            case '%':
+                text += '%';
+                break;
+            case 'd':
+            case 'i':
+                if (length == "ll") {
+                    text += Converted(spec, va_arg(args, long long));
+                } else if (length == "l") {
+                    text += Converted(spec, va_arg(args, long));
+                } else if (length == "z" || length == "t") {
+                    text += Converted(spec, va_arg(args, std::ptrdiff_t));
+                } else if (length == "j") {
+                    text += Converted(spec, va_arg(args, std::intmax_t));
+                } else {
+                    text += Converted(spec, va_arg(args, int));
+                }
+                break;
+            case 'u':
+            case 'o':
+            case 'x':
+            case 'X':
+                if (length == "ll") {
+                    text += Converted(spec, va_arg(args, unsigned long long));
+                } else if (length == "l") {
+                    text += Converted(spec, va_arg(args, unsigned long));
+                } else if (length == "z" || length == "t") {
+                    text += Converted(spec, va_arg(args, std::size_t));
+                } else if (length == "j") {
+                    text += Converted(spec, va_arg(args, std::uintmax_t));
+                } else {
+                    text += Converted(spec, va_arg(args, unsigned));
+                }
+                break;
+            case 'c':
+                text += Converted(spec, va_arg(args, int));
+                break;
+            case 's':
+                text += Converted(spec, va_arg(args, const char*));
+                break;
+            case 'p':
+                text += Converted(spec, va_arg(args, void*));
+                break;
+            case 'f':
+            case 'F':
+            case 'e':
+            case 'E':
+            case 'g':
+            case 'G':
+            case 'a':
+            case 'A':
+                if (length == "L") {
+                    text += Floating(spec, va_arg(args, long double), width, left, conversion);
+                } else {
+                    text += Floating(spec, va_arg(args, double), width, left, conversion);
+                }
+                break;
+            default:
+                // Not a conversion of C's (%n is none of the booth's formats): as it stands.
+                text += spec;
+                break;
+        }
     }
+    va_end(args);
     return text;
 }
 

@@ -1,7 +1,6 @@
 #include "panel/console_view.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <fstream>
 #include <ostream>
@@ -10,6 +9,8 @@
 
 #include "panel/control_ids.h"
 #include "panel/desktop_viewer.h"
+#include "tests/support/environment.h"
+#include "tests/support/linux_only.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -80,15 +81,13 @@ TEST(ConsoleView, ViewerPrintsThePathUnlessAskedToOpen) {
 // the PATH is restored afterwards.
 class DesktopHandler {
 public:
-    explicit DesktopHandler(const char* script) : oldPath_(getenv("PATH")) {
+    explicit DesktopHandler(const char* script) {
         if (script) {
             const std::string handler = folder.path() + "xdg-open";
             std::ofstream(handler) << "#!/bin/sh\nprintf '%s|' \"$@\" > '" << folder.path() << "args'\n" << script;
             std::filesystem::permissions(handler, std::filesystem::perms::owner_all);
         }
-        setenv("PATH", folder.path().c_str(), 1);
     }
-    ~DesktopHandler() { setenv("PATH", oldPath_.c_str(), 1); }
     std::string Arguments() const {
         std::ifstream in(folder.path() + "args");
         return {std::istreambuf_iterator<char>(in), {}};
@@ -97,8 +96,11 @@ public:
     TempFolder folder;
 
 private:
-    std::string oldPath_;
+    ScopedVariable path_{"PATH", folder.path()};
 };
+
+// Windows opens a file through the shell's associations, which no test can stand in for.
+constexpr const char* kNoHandlerOnWindows = "the desktop's handler is Linux's xdg-open, found on PATH";
 
 struct OpenCase {
     const char* name;
@@ -112,6 +114,7 @@ void PrintTo(const OpenCase& c, std::ostream* os) { *os << c.name; }
 class DesktopViewer : public testing::TestWithParam<OpenCase> {};
 
 TEST_P(DesktopViewer, HandsTheFileToTheDesktopsHandlerAndHearsItsAnswer) {
+    ORB_LINUX_ONLY(kNoHandlerOnWindows);
     const OpenCase& c = GetParam();
     DesktopHandler handler(c.script);
     EXPECT_EQ(OpenWithDesktopHandler("/r/Pdf Reports/a b.pdf", 300), c.opened);
@@ -128,6 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Console, DesktopViewer,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ConsoleView, ViewerAskedToOpenGoesToTheDesktopInsteadOfPrinting) {
+    ORB_LINUX_ONLY(kNoHandlerOnWindows);
     DesktopHandler handler("exit 3\n");
     Console c;
     c.view.OpenViewer();

@@ -21,6 +21,7 @@
 #include "tests/fakes/fake_view.h"
 #include "tests/fakes/sim_driver.h"
 #include "tests/panel/sim_package.h"
+#include "tests/support/environment.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/working_folder.h"
 
@@ -115,7 +116,7 @@ bool MayRemain(const std::string& path) {
 std::set<std::string> FilesBelow(const std::filesystem::path& folder) {
     std::set<std::string> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-        if (entry.is_regular_file()) files.insert(std::filesystem::relative(entry.path(), folder).string());
+        if (entry.is_regular_file()) files.insert(std::filesystem::relative(entry.path(), folder).generic_string());
     }
     return files;
 }
@@ -299,7 +300,7 @@ TEST(FaultMatrix, HasARowForEveryCommandEachProgramSends) {
 }
 
 TEST(FaultMatrix, EveryCommandFailsWithItsTextSendsNothingMoreAndThePanelRecovers) {
-    setenv("TZ", "UTC", 1);
+    LocalZone zone("UTC");
     for (const Row& row : kRows) {
         const FirstExchange first = Probe(row);
         for (const Fault fault : {Fault::Status, Fault::WrongEcho, Fault::Transport, Fault::LinkLost}) {

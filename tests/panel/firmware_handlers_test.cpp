@@ -15,6 +15,7 @@
 #include "tests/fakes/scripted_booth.h"
 #include "tests/fakes/sim_driver.h"
 #include "tests/panel/sim_package.h"
+#include "tests/support/environment.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/temp_folder.h"
 
@@ -37,8 +38,6 @@ struct Window {
     explicit Window(Driver& driver)
         : window(driver, clock, Edition::OrbRemote, view, OrbRemoteLayout(), folder.path() + "OrbRemote",
                  PdfReportWriters()) {
-        setenv("TZ", "UTC", 1);
-        tzset();
         window.OnCreate();
         window.OnTimer();  // the open attempt
         window.OnTimer();  // the first poll that reads the booth
@@ -50,6 +49,7 @@ struct Window {
         return texts;
     }
 
+    LocalZone zone{"UTC"};
     TempFolder folder;
     FakeClock clock;
     FakeView view{OrbRemoteLayout()};

@@ -11,6 +11,7 @@
 #include "tests/fakes/manual_sim_clock.h"
 #include "tests/fakes/sim_driver.h"
 #include "tests/panel/panel_fixture.h"
+#include "tests/support/environment.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/temp_folder.h"
 
@@ -38,15 +39,9 @@ Bytes BlockOf(const SettingsImage& image, int index) {
 // The window on a scripted booth with serial 123, in a program folder of its own.
 struct CloneWindow {
     CloneWindow() {
-        setenv("TZ", "UTC", 1);
-        tzset();
         f.booth.Answer(kGetIntCalibValue, {{0, 0, 0, 123}});
         f.Connect();
         before = f.booth.requests.size();
-    }
-    ~CloneWindow() {
-        unsetenv("TZ");
-        tzset();
     }
     // The booth's blocks in reading order, as the next backup reads them.
     void BoothHolds(const SettingsImage& image) {
@@ -181,8 +176,7 @@ private:
 };
 
 TEST(CopySettingsToBoothOnVirtualBooth, HalfFailedRestoreIsUndoneByItsBackup) {
-    setenv("TZ", "UTC", 1);
-    tzset();
+    LocalZone zone("UTC");
     TempFolder folder;
     ManualSimClock boothClock;
     SimDriver booth(Scenario{}, boothClock);
@@ -221,8 +215,6 @@ TEST(CopySettingsToBoothOnVirtualBooth, HalfFailedRestoreIsUndoneByItsBackup) {
     EXPECT_EQ(std::count(cable.codes.begin(), cable.codes.end(), kReboot), 1);
     ASSERT_TRUE(window.device().TryOpen() || window.device().TryOpen() || window.device().TryOpen());
     EXPECT_EQ(ReadSettingsImage(window.device()), factory);
-    unsetenv("TZ");
-    tzset();
 }
 
 }  // namespace
@@ -246,8 +238,7 @@ TEST(CopySettingsToBoothOnVirtualBooth, FailedBackupStillAsksAndRestores) {
     for (const auto& c : cases) {
         for (const MessageAnswer answer : {MessageAnswer::Yes, MessageAnswer::No}) {
             SCOPED_TRACE(testing::Message() << c.name << (answer == MessageAnswer::Yes ? ", Yes" : ", No"));
-            setenv("TZ", "UTC", 1);
-            tzset();
+            LocalZone zone("UTC");
             TempFolder folder;
             ManualSimClock boothClock;
             SimDriver booth(ParseScenario(c.scenario), boothClock);
@@ -292,8 +283,6 @@ TEST(CopySettingsToBoothOnVirtualBooth, FailedBackupStillAsksAndRestores) {
             if (std::filesystem::is_directory(settingsFolder, ignored)) {
                 EXPECT_TRUE(std::filesystem::is_empty(settingsFolder));
             }
-            unsetenv("TZ");
-            tzset();
         }
     }
 }

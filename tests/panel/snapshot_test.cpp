@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/environment.h"
 #include "tests/support/failure_of.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/temp_folder.h"
@@ -19,10 +20,7 @@ constexpr std::time_t kMoment = 1337092205;
 
 class SnapshotTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        setenv("TZ", "UTC", 1);
-        tzset();
-    }
+    LocalZone zone{"UTC"};
 };
 
 TEST_F(SnapshotTest, BitmapHeaderAndPixelOrder) {

@@ -13,6 +13,7 @@
 #include "tests/fakes/fake_clock.h"
 #include "tests/fakes/scripted_booth.h"
 #include "tests/reports/pdf_reading.h"
+#include "tests/support/environment.h"
 #include "tests/support/failure_of.h"
 #include "tests/support/temp_folder.h"
 
@@ -100,14 +101,7 @@ void QueueBooth(ScriptedBooth& booth, const BoothContents& c) {
 
 class ConformanceReportTest : public testing::Test {
 protected:
-    ConformanceReportTest() : device(booth, clock, Edition::OrbRemote) {
-        setenv("TZ", "UTC", 1);
-        tzset();
-    }
-    ~ConformanceReportTest() override {
-        unsetenv("TZ");
-        tzset();
-    }
+    ConformanceReportTest() : device(booth, clock, Edition::OrbRemote) {}
     std::string Save(const BoothContents& contents = {}) {
         QueueBooth(booth, contents);
         return SaveConformanceReport(device, clock, folder.path());
@@ -117,6 +111,7 @@ protected:
         return !std::filesystem::exists(reports) || std::filesystem::is_empty(reports);
     }
 
+    LocalZone zone{"UTC"};
     TempFolder folder;
     ScriptedBooth booth;
     FakeClock clock{1'700'000'000};  // 14.11.2023 22:13:20
@@ -126,7 +121,7 @@ protected:
 TEST_F(ConformanceReportTest, ReadsEverythingInOrderThenWritesTheFileNamedByLocalTime) {
     const std::string path = Save();
     EXPECT_EQ(path, folder.path() + "PdfReports/ORB-LB Conformance Report 0042 20231114 221320 .pdf");
-    EXPECT_EQ(CommandOutput("qpdf --check '" + path + "' >/dev/null 2>&1; echo $?"), "0\n");
+    EXPECT_EQ(HostShellOutput("qpdf --check " + HostShellWord(path) + " >/dev/null 2>&1; echo $?"), "0\n");
 
     std::vector<Bytes> expected = {{0x77, 0x01},    {0x77, 0xDE, 1}, {0x77, 0xDE, 2}, {0x77, 0x24}, {0x77, 0x23},
                                    {0x77, 0x21, 2}, {0x77, 0x20, 5}, {0x77, 0x22},    {0x77, 0xEA}};
@@ -252,12 +247,9 @@ TEST_F(ConformanceReportTest, BoothFailureWhileReadingLeavesNoFile) {
 
 // The computer dates the report in its own zone; the booth's calibration stays UTC.
 TEST(ConformanceDates, FileNameTakesLocalTime) {
-    setenv("TZ", "America/New_York", 1);
-    tzset();
+    LocalZone zone("America/New_York");
     EXPECT_EQ(ConformanceReportFileName(42, 1'700'000'000), "ORB-LB Conformance Report 0042 20231114 171320 .pdf");
     EXPECT_EQ(CalibrationDayText(1325376000), "01. Jan 2012");
-    unsetenv("TZ");
-    tzset();
 }
 
 TEST(CalibrationDay, MonthNamesAndTheYearsBlank) {

@@ -354,9 +354,9 @@ TEST_F(LampHistoryFolder, PdfSummarisesTheLampsDueThenChartsEverySeries) {
     ASSERT_EQ(history.booths.size(), 1u);
     const std::string path = SaveLampHistoryPdf(history.booths[0], folder.path());
     EXPECT_EQ(path, folder.path() + "PdfReports/ORB-LB Lamp History 0042 20260401.pdf");
-    EXPECT_NE(CommandOutput("qpdf --check '" + path + "'").find("No syntax or stream encoding errors"),
+    EXPECT_NE(HostShellOutput("qpdf --check " + HostShellWord(path)).find("No syntax or stream encoding errors"),
               std::string::npos);
-    EXPECT_EQ(CommandOutput("pdfinfo '" + path + "' | awk '/^Pages:/ {print $2}'"), "2\n");
+    EXPECT_EQ(HostShellOutput("pdfinfo " + HostShellWord(path) + " | awk '/^Pages:/ {print $2}'"), "2\n");
 
     const std::vector<PdfWord> words = PdfWords(path);
     EXPECT_EQ(TextAt(words, 50, 10, 16), "Lamp History");

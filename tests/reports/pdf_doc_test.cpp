@@ -113,7 +113,7 @@ TEST_F(PdfDocTest, EachNewPageTakesWhatFollows) {
     doc.NewPage();
     doc.Text(20, 21, "second");
     const std::string path = Saved();
-    EXPECT_EQ(CommandOutput("pdftotext -f 2 -l 2 '" + path + "' - | tr -d '\\f\\n'"), "second");
+    EXPECT_EQ(HostShellOutput("pdftotext -f 2 -l 2 " + HostShellWord(path) + " - | tr -d '\\f\\n'"), "second");
     EXPECT_EQ(PdfWords(path).size(), 1u) << "the first page keeps its own text";
 }
 
@@ -133,7 +133,7 @@ TEST_F(PdfDocTest, ImagePixelsTurnFromBlueGreenRedToRedGreenBlue) {
     doc.Image(Bmp("pixels.bmp", 4, 1, 0, {0x01, 0x02, 0x03, 0x0A, 0x0B, 0x0C}), 4, 1, 0, 0, 10);
     const std::string path = Saved();
     // libharu numbers the first image object 8.
-    const std::string plain = CommandOutput("qpdf --show-object=8 --filtered-stream-data '" + path + "'");
+    const std::string plain = HostShellOutput("qpdf --show-object=8 --filtered-stream-data " + HostShellWord(path));
     ASSERT_GE(plain.size(), 6u);
     EXPECT_EQ(plain.substr(0, 6), std::string("\x03\x02\x01\x0C\x0B\x0A"));
 }

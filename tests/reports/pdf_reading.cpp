@@ -11,19 +11,9 @@
 #include <sstream>
 #include <stdexcept>
 
-std::string CommandOutput(const std::string& command) {
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe) throw std::runtime_error("cannot run " + command);
-    std::string out;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0) out.append(buffer, n);
-    return out;
-}
+#include "tests/support/host_shell.h"
 
 namespace {
-
-std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
 std::string Unescaped(std::string text) {
     const std::pair<const char*, const char*> entities[] = {
@@ -38,7 +28,7 @@ std::string Unescaped(std::string text) {
 }  // namespace
 
 std::vector<PdfWord> PdfWords(const std::string& path) {
-    const std::string html = CommandOutput("pdftotext -f 1 -l 1 -bbox " + Quoted(path) + " - 2>/dev/null");
+    const std::string html = HostShellOutput("pdftotext -f 1 -l 1 -bbox " + HostShellWord(path) + " - 2>/dev/null");
     static const std::regex word(
         R"re(<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">([^<]*)</word>)re");
     std::vector<PdfWord> words;
@@ -51,10 +41,14 @@ std::vector<PdfWord> PdfWords(const std::string& path) {
 
 std::vector<std::string> PdfContentLines(const std::string& path) {
     const std::string expanded = path + ".qdf";
-    CommandOutput("qpdf --qdf --object-streams=disable " + Quoted(path) + " " + Quoted(expanded) + " 2>/dev/null");
-    std::ifstream file(expanded, std::ios::binary);
+    HostShellOutput("qpdf --qdf --object-streams=disable " + HostShellWord(path) + " " + HostShellWord(expanded) +
+                    " 2>/dev/null");
     std::vector<std::string> lines;
-    for (std::string line; std::getline(file, line);) lines.push_back(line);
+    {
+        // Closed before it goes: Windows removes no file that is open.
+        std::ifstream file(expanded, std::ios::binary);
+        for (std::string line; std::getline(file, line);) lines.push_back(line);
+    }
     std::filesystem::remove(expanded);
     return lines;
 }

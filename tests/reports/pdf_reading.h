@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/host_shell.h"
+
 // Reading a saved PDF back the way a reader sees it, through poppler's and qpdf's tools.
 
 struct PdfWord {
@@ -29,6 +31,3 @@ constexpr double kPt = 72 / 25.4;
 // words on that baseline from x on, with the blanks between them (and before the first)
 // counted from the gaps.
 std::string TextAt(const std::vector<PdfWord>& words, double xMm, double yMm, double size);
-
-// The output of a shell command.
-std::string CommandOutput(const std::string& command);

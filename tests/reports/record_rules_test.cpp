@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "tests/support/environment.h"
+
 namespace {
 
 TEST(BoothTimes, PrintAsUtcWithNegativeAsTheEpoch) {
@@ -17,15 +19,12 @@ TEST(BoothTimes, PrintAsUtcWithNegativeAsTheEpoch) {
         {INT32_MAX, "19.01.2038   03:14:07", "20380119 0314"},
     };
     // Local time must play no part.
-    setenv("TZ", "America/New_York", 1);
-    tzset();
+    LocalZone zone("America/New_York");
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.seconds << " s");
         EXPECT_EQ(BoothDateText(c.seconds), c.date);
         EXPECT_EQ(FileDateText(c.seconds), c.fileDate);
     }
-    unsetenv("TZ");
-    tzset();
 }
 
 TEST(BoothTimes, SerialTextKeepsItsTrailingBlank) {

@@ -71,7 +71,7 @@ TEST_F(SystemReportTest, IsNamedFromSerialAndTestTimeInAFreshReportFolder) {
     const std::string path = SaveSystemReportPdf(device, folder.path());
     EXPECT_EQ(path, folder.path() + "PdfReports/ORB-LB System Report 0007 20120514 1530.pdf");
     EXPECT_TRUE(std::filesystem::is_regular_file(path));
-    EXPECT_EQ(CommandOutput("qpdf --check '" + path + "' >/dev/null 2>&1; echo $?"), "0\n");
+    EXPECT_EQ(HostShellOutput("qpdf --check " + HostShellWord(path) + " >/dev/null 2>&1; echo $?"), "0\n");
     ASSERT_EQ(booth.requests.size(), 1u);
     EXPECT_EQ(booth.requests[0].bytes, (std::vector<std::uint8_t>{0x77, 0xF2}));
 }
@@ -206,7 +206,7 @@ TEST_F(SystemReportTest, LogosHangAtTheirPlacesWhenPresent) {
 TEST_F(SystemReportTest, ErasedRecordKeepsTheWholePage) {
     booth.Answer(0x77F2, {std::vector<std::uint8_t>(LampTestBlock::kSize, 0xFF)});
     const std::string path = SaveSystemReportPdf(device, folder.path());
-    EXPECT_EQ(CommandOutput("qpdf --check '" + path + "' >/dev/null 2>&1; echo $?"), "0\n");
+    EXPECT_EQ(HostShellOutput("qpdf --check " + HostShellWord(path) + " >/dev/null 2>&1; echo $?"), "0\n");
     const auto words = PdfWords(path);
     EXPECT_EQ(TextAt(words, 40, 55, 8), " -nan");
     EXPECT_EQ(TextAt(words, 35, 147, 8), "-nan");

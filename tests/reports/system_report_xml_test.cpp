@@ -63,7 +63,7 @@ TEST_F(SystemReportXmlTest, WritesEveryLineAsTheFixtureHasIt) {
     const std::string path = Save(FixtureLampTest());
     EXPECT_EQ(path, folder.path() + "XmlReports/ORB-LB System Report 0042 20120514 1530.XML");
     EXPECT_EQ(ReadText(path), ReadText(ORB_FIXTURE_DIR "system_report.xml"));
-    EXPECT_EQ(CommandOutput("xmllint --noout '" + path + "' 2>&1; echo $?"), "0\n");
+    EXPECT_EQ(HostShellOutput("xmllint --noout " + HostShellWord(path) + " 2>&1; echo $?"), "0\n");
 }
 
 TEST_F(SystemReportXmlTest, ReplacesAnEarlierFileOfTheSameName) {
@@ -79,7 +79,7 @@ TEST_F(SystemReportXmlTest, ErasedRecordStaysWellFormed) {
     LampTestBlock erased;
     erased.bytes.assign(LampTestBlock::kSize, 0xFF);
     const std::string path = Save(erased);
-    EXPECT_EQ(CommandOutput("xmllint --noout '" + path + "' 2>&1; echo $?"), "0\n");
+    EXPECT_EQ(HostShellOutput("xmllint --noout " + HostShellWord(path) + " 2>&1; echo $?"), "0\n");
     const std::string text = ReadText(path);
     EXPECT_NE(text.find("hours=\" -nan\"\r\n"), std::string::npos);
     EXPECT_NE(text.find("brightness_Lux=\" -nan\"\r\n"), std::string::npos);

@@ -5,10 +5,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
+#include <stdexcept>
 
 #include "tests/support/environment.h"
+#include "tests/support/host_shell.h"
 #include "tests/support/server_process.h"
 
 extern char** environ;
@@ -95,3 +99,14 @@ LocalZone::~LocalZone() {
     SetVariable("TZ", before_);
     ::tzset();
 }
+
+std::string HostShellOutput(const std::string& command) {
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
+    if (!pipe) throw std::runtime_error("cannot run " + command);
+    std::string out;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) out.append(buffer, n);
+    return out;
+}
+
+std::string HostShellWord(const std::string& path) { return "'" + path + "'"; }

@@ -3,10 +3,15 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
 #include <stdexcept>
 #include <thread>
 
 #include "tests/support/environment.h"
+#include "tests/support/host_shell.h"
 #include "tests/support/server_process.h"
 
 namespace {
@@ -175,4 +180,84 @@ LocalZone::LocalZone(const char* zone) : before_(platform::Environment("TZ")) {
 LocalZone::~LocalZone() {
     SetVariable("TZ", before_);
     ::_tzset();
+}
+
+namespace {
+
+// A Linux program prints nothing the test could wait on: the file it writes last says it is done.
+constexpr auto kShellTimeout = std::chrono::seconds(60);
+
+// wine's own names of a file on either side, exported by its kernel32; a Windows that is not
+// wine has neither, and no build machine's shell either.
+std::string UnixName(const std::string& windowsPath) {
+    using ToUnix = char*(CDECL*)(const WCHAR*);
+    const auto toUnix = reinterpret_cast<ToUnix>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (!toUnix) throw std::runtime_error("the build machine's shell is reached only under wine");
+    char* name = toUnix(Wide(windowsPath).c_str());
+    if (!name) throw std::runtime_error("wine has no Linux name for " + windowsPath);
+    std::string text = name;
+    ::HeapFree(::GetProcessHeap(), 0, name);
+    return text;
+}
+
+std::wstring WindowsName(const char* unixPath) {
+    using ToWindows = WCHAR*(CDECL*)(const char*);
+    const auto toWindows = reinterpret_cast<ToWindows>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_dos_file_name")));
+    WCHAR* name = toWindows ? toWindows(unixPath) : nullptr;
+    if (!name) throw std::runtime_error(std::string("wine has no Windows name for ") + unixPath);
+    std::wstring text = name;
+    ::HeapFree(::GetProcessHeap(), 0, name);
+    return text;
+}
+
+// A word of the shell's in single quotes, which keep everything but a single quote.
+std::string ShellQuoted(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+}  // namespace
+
+std::string HostShellOutput(const std::string& command) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path();
+    std::random_device random;
+    const std::string name = "orb-shell-" + std::to_string(random()) + std::to_string(random());
+    const std::string out = ShellQuoted(UnixName(platform::PathText(folder)) + "/" + name);
+    const std::string part = ShellQuoted(UnixName(platform::PathText(folder)) + "/" + name + ".part");
+    const std::string script =
+        "PATH=/usr/local/bin:/usr/bin:/bin:$PATH; (" + command + ") >" + part + "; mv " + part + " " + out;
+    const std::wstring shell = WindowsName("/bin/sh");
+    std::wstring line = Quoted(L"sh") + L" -c " + Quoted(Wide(script));
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessW(shell.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                          &process)) {
+        throw std::runtime_error("cannot start the build machine's shell for " + command);
+    }
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    const std::filesystem::path result = folder / name;
+    const auto deadline = std::chrono::steady_clock::now() + kShellTimeout;
+    std::error_code error;
+    while (!std::filesystem::exists(result, error)) {
+        if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("no end of " + command);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::string text;
+    {
+        std::ifstream in(result, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::filesystem::remove(result, error);
+    return text;
+}
+
+std::string HostShellWord(const std::string& path) {
+    // By its folder: a file the command is still to write has no name of wine's yet.
+    const std::filesystem::path file = platform::FilePath(path);
+    return ShellQuoted(UnixName(platform::PathText(file.parent_path())) + "/" + platform::PathText(file.filename()));
 }

@@ -1,38 +1,14 @@
 #pragma once
 
-#include <stdlib.h>
-
 #include <ctime>
 #include <filesystem>
 #include <string>
 
 #include "device/booth_device.h"
 #include "tests/fakes/fake_clock.h"
+#include "tests/support/environment.h"
 #include "tests/support/temp_folder.h"
 #include "tests/v21/v21_booth.h"
-
-// The local time zone for as long as the object lives.
-class LocalZone {
-public:
-    explicit LocalZone(const char* zone) {
-        if (const char* old = getenv("TZ")) before_ = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    LocalZone(const LocalZone&) = delete;
-    LocalZone& operator=(const LocalZone&) = delete;
-    ~LocalZone() {
-        if (before_.empty()) {
-            unsetenv("TZ");
-        } else {
-            setenv("TZ", before_.c_str(), 1);
-        }
-        tzset();
-    }
-
-private:
-    std::string before_;
-};
 
 // 2023-11-14 22:13:20 UTC, the moment the fixtures' reports were written.
 constexpr std::time_t kReportMoment = 1'700'000'000;

@@ -22,7 +22,13 @@ start)
     [ -f "$WINEPREFIX/system.reg" ] && init= || init=-i
     wineboot $init </dev/null >/dev/null 2>&1 || { echo "wineboot $init failed in $WINEPREFIX"; exit 1; }
     ;;
-run) exec wine "$@" ;;
+run)
+    # The computer's zone, the same on every machine, and one with summer time: once TZ is unset
+    # again, wine's C runtime keeps the summer-time dates of the computer's zone for every TZ
+    # that follows, and a computer in UTC would leave them without any.
+    export TZ=Europe/Berlin
+    exec wine "$@"
+    ;;
 stop)
     wineserver -k </dev/null >/dev/null 2>&1
     # -k returns before the processes are gone; -w waits for the server's end.

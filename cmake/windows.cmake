@@ -7,6 +7,9 @@
 # as C's does (the reports' "%5.1f" must come out the same on both systems).
 add_compile_definitions(_WIN32_WINNT=0x0601 WIN32_LEAN_AND_MEAN NOMINMAX _POSIX_THREAD_SAFE_FUNCTIONS=200112L
                         __USE_MINGW_ANSI_STDIO=1)
+# Floating point in SSE registers, as on 64-bit Linux: the x87 unit's wider intermediates would
+# move a fitted slope's last digit, and every PC a booth hangs on has SSE2.
+add_compile_options(-msse2 -mfpmath=sse)
 
 # Header-only libraries of the build machine, each through a folder that holds only it, so that
 # the cross-compiler never searches the build machine's /usr/include with its glibc headers.
@@ -30,12 +33,10 @@ add_subdirectory(usbdll)
 add_subdirectory(device)
 add_subdirectory(firmware)
 add_subdirectory(settings)
-if(EXISTS ${CMAKE_SOURCE_DIR}/cmake/windows-libraries.cmake)
 include(cmake/windows-libraries.cmake)
 add_subdirectory(reports)
 add_subdirectory(v21)
 add_subdirectory(panel)
-endif()
 add_subdirectory(apps)
 
 enable_testing()

@@ -318,10 +318,10 @@ void Win32PanelWindow::KeepPainted() {
 }
 
 void Win32PanelWindow::ShowAbout() {
-    DialogTemplate about(DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU, kAboutTitle, {0, 0, 290, 42});
+    DialogTemplate about(DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU, kAboutTitle, {0, 0, 320, 42});
     about.AddItem(WS_CHILD | WS_VISIBLE | SS_ICON, kStaticAtom, kAboutIcon, {10, 10, 20, 20}, "");
-    about.AddItem(WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, kStaticAtom, -1, {40, 10, 180, 24}, layout_.aboutText);
-    about.AddItem(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, kButtonAtom, IDOK, {230, 10, 50, 14}, "OK");
+    about.AddItem(WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, kStaticAtom, -1, {40, 10, 215, 24}, layout_.aboutText);
+    about.AddItem(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, kButtonAtom, IDOK, {262, 10, 50, 14}, "OK");
     DialogBoxIndirectParamW(GetModuleHandleW(nullptr), about.data(), dialog_, &AboutProc,
                             reinterpret_cast<LPARAM>(largeIcon_));
 }

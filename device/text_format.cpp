@@ -1,7 +1,5 @@
 #include "device/text_format.h"
 
-#include <locale.h>
-
 #include <cstdarg>
 #include <cstdio>
 
@@ -19,12 +17,3 @@ std::string Format(const char* format, ...) {
 }
 
 std::string SerialText(std::int32_t serialNumber) { return Format("%04d ", serialNumber); }
-
-std::string LocalTimeText(std::time_t when, const char* pattern) {
-    static const locale_t english = newlocale(LC_ALL_MASK, "C", locale_t{});
-    std::tm local{};
-    localtime_r(&when, &local);
-    char text[128];
-    const std::size_t length = strftime_l(text, sizeof text, pattern, &local, english);
-    return {text, length};
-}

@@ -1,8 +1,5 @@
 #include "ui/win32/panel_program.h"
 
-#include <commctrl.h>
-#include <windows.h>
-
 #include <filesystem>
 #include <utility>
 
@@ -14,9 +11,6 @@
 #include "ui/win32/win32_panel_window.h"
 
 int RunPanelProgram(int&, char**, Edition edition, ReportWriters reportWriters) {
-    // The manifest asks for the common controls of version 6, which draw in the system's style.
-    const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
-    InitCommonControlsEx(&controls);
     const std::string programPath = platform::ProgramFile();
     const std::string programFolder = std::filesystem::path(programPath).parent_path().string() + "\\";
 

@@ -86,6 +86,9 @@ Win32PanelWindow::~Win32PanelWindow() {
 }
 
 void Win32PanelWindow::RunModal(PanelEvents& events) {
+    // The manifest asks for the common controls of version 6, which draw in the system's style.
+    const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
     events_ = &events;
     const DialogTemplate dialog = MainWindowTemplate(layout_);
     DialogBoxIndirectParamW(GetModuleHandleW(nullptr), dialog.data(), nullptr, &DialogProc,

@@ -74,7 +74,8 @@ differing=$(compare -metric AE "$dir/lcd.png" "$dir/lcd-again.png" null: 2>&1)
 # The booth's clock, top right, may tick between the window's poll and orbctl's: it is left out.
 clock='rectangle 190,0 239,7'
 convert "$dir/lcd-small.png" -fill black -draw "$clock" "$dir/window-lcd.png"
-convert "$dir"/linux/snapshots/*.bmp -fill black -draw "$clock" "$dir/booth-lcd.png"
+# The snapshot's header leaves its file size 0, which ImageMagick remarks on.
+convert "$dir"/linux/snapshots/*.bmp -fill black -draw "$clock" "$dir/booth-lcd.png" 2>/dev/null
 differing=$(compare -metric AE "$dir/window-lcd.png" "$dir/booth-lcd.png" null: 2>&1)
 [ "$differing" = 0 ] || fail "the window's LCD differs from the booth's picture in $differing pixels"
 
@@ -88,7 +89,7 @@ sleep 0.5
 xdotool key --window "$window" a
 box=$(find_window '^ORB4$')
 [ -n "$box" ] || fail "no error box"
-[ "$(keys)" = "0001 OK 8003 OK 0061 ERROR_PWR_MODULE_COM " ] || fail "the library saw: $(keys)"
+[ "$(keys)" = "0001 OK 8003 OK 0061 FAILED: ERROR_PWR_MODULE_COM " ] || fail "the library saw: $(keys)"
 expected=$(ORB_BOOTH=sim ORB_BOOTH_SCENARIO="$dir/scenario.json" "$linux/orbctl" key F1 F3-long a 2>&1)
 [ "$(control_text "$probe" ORB4 65535)" = "$expected" ] ||
     fail "error box: '$(control_text "$probe" ORB4 65535)', expected '$expected'"

@@ -1,5 +1,5 @@
-# The 32-bit Windows build (preset win32): every layer below the window, orbctl.exe and
-# orb-bridge.exe, and a USB_DLL.dll that stands in for the maker's driver library so both can be
+# The 32-bit Windows build (preset win32): every layer below the window, the window on the Windows
+# API (ui/win32) with OrbRemote.exe and OrbRemote21.exe, orbctl.exe and orb-bridge.exe, and a USB_DLL.dll that stands in for the maker's driver library so both can be
 # tested under wine. Nothing of Qt.
 
 # WSAPoll and BCrypt came with Vista; windows.h's min and max would shadow std::min and std::max;
@@ -37,6 +37,7 @@ include(cmake/windows-libraries.cmake)
 add_subdirectory(reports)
 add_subdirectory(v21)
 add_subdirectory(panel)
+add_subdirectory(ui/win32)
 add_subdirectory(apps)
 
 enable_testing()

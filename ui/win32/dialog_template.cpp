@@ -1,6 +1,6 @@
 #include "ui/win32/dialog_template.h"
 
-#include "ui/win32/wide_text.h"
+#include "protocol/wide_text.h"
 
 namespace {
 

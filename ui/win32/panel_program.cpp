@@ -1,6 +1,5 @@
 #include "ui/win32/panel_program.h"
 
-#include <filesystem>
 #include <utility>
 
 #include "device/clock.h"
@@ -12,7 +11,7 @@
 
 int RunPanelProgram(int&, char**, Edition edition, ReportWriters reportWriters) {
     const std::string programPath = platform::ProgramFile();
-    const std::string programFolder = std::filesystem::path(programPath).parent_path().string() + "\\";
+    const std::string programFolder = platform::PathText(platform::FilePath(programPath).parent_path()) + "\\";
 
     const WindowLayout& layout = LayoutOf(edition);
     Win32PanelWindow window(layout, programFolder);

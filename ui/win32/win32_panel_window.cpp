@@ -8,8 +8,8 @@
 #include "device/data_folder.h"
 #include "panel/desktop_viewer.h"
 #include "panel/lcd_mirror.h"
+#include "protocol/wide_text.h"
 #include "ui/win32/dialog_template.h"
-#include "ui/win32/wide_text.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "ui/win32/wide_text.h"
-
 #include <windows.h>
+
+#include "protocol/wide_text.h"
 
 std::wstring Wide(std::string_view utf8) {
     if (utf8.empty()) return {};

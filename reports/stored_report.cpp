@@ -1,8 +1,5 @@
 #include "reports/stored_report.h"
 
-#include <libxml/parser.h>
-#include <libxml/tree.h>
-
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -12,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
+#include <pugixml.hpp>
 
 #include "device/text_format.h"
 #include "protocol/platform.h"
@@ -32,33 +29,26 @@ std::string Trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }
 
-bool Named(const xmlNode* node, const std::string& name) {
-    return node->type == XML_ELEMENT_NODE && name == reinterpret_cast<const char*>(node->name);
+pugi::xml_node Child(pugi::xml_node parent, const std::string& name) {
+    const pugi::xml_node child = parent.child(name.c_str());
+    if (!child) throw Unfit{"no element " + name + " in " + parent.name()};
+    return child;
 }
 
-const xmlNode* Child(const xmlNode* parent, const std::string& name) {
-    for (const xmlNode* node = parent->children; node; node = node->next) {
-        if (Named(node, name)) return node;
-    }
-    throw Unfit{"no element " + name + " in " + reinterpret_cast<const char*>(parent->name)};
-}
-
-std::string Attribute(const xmlNode* element, const std::string& name) {
-    xmlChar* value = xmlGetProp(element, reinterpret_cast<const xmlChar*>(name.c_str()));
-    if (!value) throw Unfit{"no " + name + " in " + reinterpret_cast<const char*>(element->name)};
-    std::string text(reinterpret_cast<const char*>(value));
-    xmlFree(value);
-    return text;
+std::string Attribute(pugi::xml_node element, const std::string& name) {
+    const pugi::xml_attribute attribute = element.attribute(name.c_str());
+    if (!attribute) throw Unfit{"no " + name + " in " + element.name()};
+    return attribute.value();
 }
 
 // The reports write "%5.1f": blanks in front, a point whatever the locale.
-double Number(const xmlNode* element, const std::string& name) {
+double Number(pugi::xml_node element, const std::string& name) {
     const std::string text = Trimmed(Attribute(element, name));
     double value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     // from_chars also takes "inf" and "nan", which no report writes and no fit survives.
     if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
-        throw Unfit{"not a number: " + name + "=\"" + text + "\" in " + reinterpret_cast<const char*>(element->name)};
+        throw Unfit{"not a number: " + name + "=\"" + text + "\" in " + element.name()};
     }
     return value;
 }
@@ -78,29 +68,28 @@ std::int64_t ReportTime(const std::string& text) {
     return platform::UtcSeconds(t);
 }
 
-StoredLampTest ReadLampReport(const xmlNode* root) {
-    if (!root || !Named(root, "LampReport")) {
-        throw Unfit{std::string("not a system report: the root element is ") +
-                    (root ? reinterpret_cast<const char*>(root->name) : "missing")};
+StoredLampTest ReadLampReport(pugi::xml_node root) {
+    if (std::string(root.name()) != "LampReport") {
+        throw Unfit{std::string("not a system report: the root element is ") + root.name()};
     }
     StoredLampTest test;
-    const xmlNode* info = Child(root, "Info");
+    const pugi::xml_node info = Child(root, "Info");
     test.reportDate = Attribute(info, "reportDate");
     test.testTime = ReportTime(test.reportDate);
     test.serial = Trimmed(Attribute(info, "ORB_LB_serialNumber"));
     if (test.serial.empty()) throw Unfit{"no serial number in Info"};
 
-    const xmlNode* statistic = Child(root, "lamp_statistic");
+    const pugi::xml_node statistic = Child(root, "lamp_statistic");
     for (int g = 0; g < kLampGroups; ++g) test.hours[g] = Number(Child(statistic, Trimmed(LampGroupNames[g])), "hours");
 
-    const xmlNode* tungsten = Child(root, "TungstenLampProperties");
+    const pugi::xml_node tungsten = Child(root, "TungstenLampProperties");
     for (int t = 0; t < kTungstenLamps; ++t) {
         test.relativePower[t] = Number(Child(tungsten, Trimmed(TungstenLampNames[t])), "relativePower_percent");
     }
 
-    const xmlNode* fl = Child(root, "FL_LampProperties");
+    const pugi::xml_node fl = Child(root, "FL_LampProperties");
     for (int k = 0; k < kFlLamps; ++k) {
-        const xmlNode* lamp = Child(fl, FlLampNames[k]);
+        const pugi::xml_node lamp = Child(fl, FlLampNames[k]);
         const std::string unit = LightUnit(k);
         StoredFlLamp& property = test.flLamps[k];
         property.brightnessFront = Number(lamp, "brightness_front_" + unit);
@@ -111,9 +100,54 @@ StoredLampTest ReadLampReport(const xmlNode* root) {
     return test;
 }
 
-struct DocumentFree {
-    void operator()(xmlDoc* document) const { xmlFreeDoc(document); }
-};
+// The line of a byte offset: people look for lines, the parser tells an offset. pugixml puts its
+// own end mark on the last byte, so an offset there means the data ended: the whole file counts,
+// and a file cut short after its last line break is at fault on the line after it, where its end
+// is. "\r\n", "\r" and "\n" each end a line.
+int LineAt(const std::string& bytes, std::ptrdiff_t offset) {
+    const auto at = static_cast<std::size_t>(std::max<std::ptrdiff_t>(offset, 0));
+    const std::size_t end = at + 1 >= bytes.size() ? bytes.size() : at;
+    int line = 1;
+    for (std::size_t i = 0; i < end; ++i) {
+        if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'))) ++line;
+    }
+    return line;
+}
+
+// Where UTF-8 text first goes wrong (a stray byte, a sequence cut short, an overlong form, a
+// surrogate, beyond U+10FFFF), or npos.
+std::size_t FirstNonUtf8(const std::string& bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t length = 0;
+        unsigned char low = 0x80, high = 0xBF;  // the bounds of the second byte
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
+        } else {
+            return i;
+        }
+        if (bytes.size() - i < length) return i;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto c = static_cast<unsigned char>(bytes[i + k]);
+            if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xBF)) return i;
+        }
+        i += length;
+    }
+    return std::string::npos;
+}
 
 }  // namespace
 
@@ -124,18 +158,25 @@ std::optional<StoredLampTest> ReadStoredReport(const std::string& path, std::str
         why = "cannot be read";
         return std::nullopt;
     }
-    // Stored reports come from anywhere: no network, no external entities, no messages on stderr.
-    const std::unique_ptr<xmlDoc, DocumentFree> document(
-        xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), path.c_str(), nullptr,
-                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-    if (!document) {
-        const xmlError* error = xmlGetLastError();
-        why = "not well-formed XML";
-        if (error && error->message) why += Format(" (line %d): ", error->line) + Trimmed(error->message);
+    // Stored reports come from anywhere. pugixml reads no DTD: it expands no entity, internal or
+    // external, and fetches nothing; a reference it does not know stays as it is written.
+    pugi::xml_document document;
+    const pugi::xml_parse_result parsed = document.load_buffer(bytes.data(), bytes.size());
+    if (!parsed) {
+        why = Format("not well-formed XML (line %d): ", LineAt(bytes, parsed.offset)) + parsed.description();
         return std::nullopt;
     }
+    // pugixml passes UTF-8 through unchecked, and every text read from the file ends up in the
+    // history's JSON, whose writer refuses text that is not UTF-8.
+    if (parsed.encoding == pugi::encoding_utf8) {
+        if (const std::size_t at = FirstNonUtf8(bytes); at != std::string::npos) {
+            why = Format("not well-formed XML (line %d): ", LineAt(bytes, static_cast<std::ptrdiff_t>(at))) +
+                  "not UTF-8 text";
+            return std::nullopt;
+        }
+    }
     try {
-        StoredLampTest test = ReadLampReport(xmlDocGetRootElement(document.get()));
+        StoredLampTest test = ReadLampReport(document.document_element());
         test.file = path;
         return test;
     } catch (const Unfit& unfit) {

@@ -107,7 +107,25 @@ protected:
         const std::string file = name.empty() ? SystemReportXmlFileName(r) : name;
         WriteSystemReportXmlFile(r, folder.path() + file, Edition::OrbRemote);
     }
-    void WriteText(const std::string& name, const std::string& text) { std::ofstream(folder.path() + name) << text; }
+    void WriteText(const std::string& name, const std::string& text) {
+        std::ofstream(folder.path() + name, std::ios::binary) << text;
+    }
+    // Booth 42's healthy report as the program writes it, for a case to change.
+    std::string GoodReport() {
+        Write(HealthyTest(42, 0, 100), "good.xml");
+        std::ifstream in(folder.path() + "good.xml", std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static std::string Changed(std::string text, const std::string& from, const std::string& to) {
+        const auto at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) text.replace(at, from.size(), to);
+        return text;
+    }
+    std::optional<StoredLampTest> ReadText(const std::string& text, std::string& why) {
+        WriteText("changed.xml", text);
+        return ReadStoredReport(folder.path() + "changed.xml", why);
+    }
     static const LampSeries& Find(const BoothHistory& booth, const std::string& lamp, Quantity quantity) {
         for (const LampSeries& s : booth.series) {
             if (s.lamp == lamp && s.quantity == quantity) return s;
@@ -117,6 +135,7 @@ protected:
 
     void WriteBooth42();
 
+    static constexpr char kSerial[] = "ORB_LB_serialNumber=\"0042 \"";  // as GoodReport writes it
     TempFolder folder;
 };
 
@@ -216,24 +235,113 @@ TEST_F(LampHistoryFolder, AReportMissingAValueIsSkippedWithWhatIsMissing) {
         {"ORB_LB_serialNumber=\"0042 \"", "ORB_LB_serialNumber=\" \"", "no serial number in Info"},
         {"<UV  \r\nhours=", "<UV  \r\nminutes=", "no hours in UV"},
     };
-    Write(HealthyTest(42, 0, 100), "good.xml");
-    std::ifstream in(folder.path() + "good.xml", std::ios::binary);
-    const std::string good{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string good = GoodReport();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
-        const auto at = good.find(c.from);
-        ASSERT_NE(at, std::string::npos);
-        std::string changed = good;
-        changed.replace(at, std::string(c.from).size(), c.to);
-        WriteText("changed.xml", changed);
         std::string why;
-        EXPECT_FALSE(ReadStoredReport(folder.path() + "changed.xml", why));
+        EXPECT_FALSE(ReadText(Changed(good, c.from, c.to), why));
         EXPECT_EQ(why, c.why);
     }
     std::string why;
     EXPECT_FALSE(ReadStoredReport(folder.path() + "absent.xml", why));
     EXPECT_EQ(why, "cannot be read");
     EXPECT_TRUE(ReadLampHistory(folder.path() + "absent/").booths.empty());
+}
+
+// The line is all the reason says of its own; what follows it is the parser's wording.
+TEST_F(LampHistoryFolder, AFileThatIsNotWellFormedIsSkippedWithTheLineItGoesWrongOn) {
+    const struct {
+        const char* name;
+        std::string text;
+        int line;
+    } cases[] = {
+        {"cut short after its last line break", "<?xml version=\"1.0\"?>\r\n<LampReport>\r\n<Info\r\n", 4},
+        {"an end tag that closes nothing, LF", "<LampReport>\n<Info/>\n</Info>\n</LampReport>\n", 3},
+        {"an end tag that closes nothing, CR LF", "<LampReport>\r\n<Info/>\r\n</Info>\r\n</LampReport>\r\n", 3},
+        {"an end tag that closes nothing, CR", "<LampReport>\r<Info/>\r</Info>\r</LampReport>\r", 3},
+        {"an attribute without a value", "<LampReport>\n\n<Info reportDate>\n</LampReport>\n", 3},
+        {"nothing at all", "", 1},
+        {"a character cut short at the very end", "<LampReport/>\n\xE2\x82", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteText("broken.xml", c.text);
+        std::string why;
+        EXPECT_FALSE(ReadStoredReport(folder.path() + "broken.xml", why));
+        const std::string start = "not well-formed XML (line " + std::to_string(c.line) + "): ";
+        EXPECT_EQ(why.substr(0, start.size()), start) << why;
+        EXPECT_GT(why.size(), start.size()) << "says what is wrong";
+    }
+}
+
+// The history's JSON takes every text of the file and refuses what is not UTF-8.
+TEST_F(LampHistoryFolder, TextThatIsNotUtf8IsNotWellFormed) {
+    const struct {
+        const char* name;
+        const char* serial;
+        bool utf8;
+    } cases[] = {
+        {"two, three and four bytes", "B\xC3\xBChne \xE2\x82\xAC \xF0\x9F\x92\xA1", true},
+        {"the last code point", "\xF4\x8F\xBF\xBF", true},
+        {"Latin-1", "B\xFChne", false},
+        {"a continuation byte alone", "\x80", false},
+        {"a character cut short", "\xE2\x82", false},
+        {"an overlong slash", "\xC0\xAF", false},
+        {"an overlong three-byte form", "\xE0\x80\xAF", false},
+        {"a surrogate", "\xED\xA0\x80", false},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", false},
+    };
+    const std::string good = GoodReport();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string why;
+        const auto test =
+            ReadText(Changed(good, kSerial, "ORB_LB_serialNumber=\"" + std::string(c.serial) + "\""), why);
+        if (c.utf8) {
+            ASSERT_TRUE(test) << why;
+            EXPECT_EQ(test->serial, c.serial);
+        } else {
+            EXPECT_FALSE(test);
+            EXPECT_EQ(why, "not well-formed XML (line 6): not UTF-8 text");
+        }
+    }
+}
+
+// A document type may declare entities; none is expanded, and nothing outside the file is read,
+// so the serial number keeps the reference as written.
+TEST_F(LampHistoryFolder, EntitiesOfADocumentTypeAreNeitherExpandedNorFetched) {
+    std::string laughs = "<!DOCTYPE LampReport [\n<!ENTITY lol0 \"lol\">\n";
+    for (int i = 1; i <= 9; ++i) {
+        laughs += "<!ENTITY lol" + std::to_string(i) + " \"";
+        for (int k = 0; k < 10; ++k) laughs += "&lol" + std::to_string(i - 1) + ";";
+        laughs += "\">\n";
+    }
+    laughs += "]>\n";
+    WriteText("secret.txt", "6666");
+    WriteText("serial.dtd", "<!ENTITY serial \"6666\">");
+    const struct {
+        const char* name;
+        std::string doctype;
+        const char* serial;
+    } cases[] = {
+        {"a billion laughs", laughs, "&lol9;"},
+        {"a file as an entity",
+         "<!DOCTYPE LampReport [<!ENTITY secret SYSTEM \"file://" + folder.path() + "secret.txt\">]>\n", "&secret;"},
+        {"an external document type", "<!DOCTYPE LampReport SYSTEM \"file://" + folder.path() + "serial.dtd\">\n",
+         "&serial;"},
+        {"an external parameter entity",
+         "<!DOCTYPE LampReport [<!ENTITY % defs SYSTEM \"file://" + folder.path() + "serial.dtd\"> %defs;]>\n",
+         "&serial;"},
+    };
+    const std::string good = GoodReport();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string serial = Changed(good, kSerial, "ORB_LB_serialNumber=\"" + std::string(c.serial) + "\"");
+        std::string why;
+        const auto test = ReadText(Changed(serial, "<LampReport>", c.doctype + "<LampReport>"), why);
+        ASSERT_TRUE(test) << why;
+        EXPECT_EQ(test->serial, c.serial);
+    }
 }
 
 }  // namespace

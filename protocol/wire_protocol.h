@@ -23,10 +23,10 @@
 // An answer is sent only when ok is 1 or 2 (n is 0 otherwise); 2 says the driver left the
 // answer's length unknown, and n then counts the bytes up to the last nonzero one. Measure's value array does not
 // travel: the booth writes nothing into it. A message the server cannot read ends the
-// connection: an unknown kind, a frame larger than kMaxFrame, or a message whose bytes stop
-// coming for a second. The server serves every connection, one message at a time, and keeps the booth
-// across them, so a restarted client meets the same booth; a stopped server is an unplugged
-// booth.
+// connection: an unknown kind, a frame larger than kMaxFrame, or a message that does not come
+// whole in time; so does a reply the client does not read. The server serves every connection,
+// one message at a time, and keeps the booth across them, so a restarted client meets the same
+// booth; a stopped server is an unplugged booth.
 namespace wire {
 
 constexpr std::uint8_t kOpen = 'O';

@@ -73,6 +73,11 @@ wire::Status BoothAccess::StatusFor(std::uint64_t id) const {
     return status;
 }
 
+void BoothAccess::Join(std::uint64_t id) {
+    const std::lock_guard lock(mutex_);
+    present_.insert(id);
+}
+
 void BoothAccess::Touch(std::uint64_t id) {
     const std::lock_guard lock(mutex_);
     if (id == holder_) lastActivity_ = Clock::now();
@@ -81,7 +86,7 @@ void BoothAccess::Touch(std::uint64_t id) {
 bool BoothAccess::Leave(std::uint64_t id) {
     const std::lock_guard lock(mutex_);
     told_.erase(id);
-    if (inCall_ == id) callerLeft_ = true;
+    present_.erase(id);
     if (holder_ != id) return false;
     holder_ = 0;
     holderPeer_.clear();
@@ -101,10 +106,10 @@ std::optional<std::string> BoothAccess::EndIdleHold(Clock::duration limit) {
 
 bool BoothAccess::Begin(const Caller& caller, bool opening) {
     const std::lock_guard lock(mutex_);
-    if (!MayReach(caller, opening)) return false;
+    // A connection that left while its call waited makes it no more.
+    if (!present_.contains(caller.id) || !MayReach(caller, opening)) return false;
     inCall_ = caller.id;
     inCallSince_ = Clock::now();
-    callerLeft_ = false;
     return true;
 }
 
@@ -112,7 +117,7 @@ void BoothAccess::End(const Caller& caller, bool opened) {
     const std::lock_guard lock(mutex_);
     inCall_ = 0;
     // A connection that left during its Open takes no hold it could never give back.
-    if (opened && !shared_ && holder_ == 0 && !callerLeft_) {
+    if (opened && !shared_ && holder_ == 0 && present_.contains(caller.id)) {
         holder_ = caller.id;
         holderPeer_ = caller.peer;
         heldSince_ = Clock::now();

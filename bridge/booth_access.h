@@ -38,6 +38,8 @@ public:
     // nothing when the call is to wait for the library.
     std::optional<std::vector<std::uint8_t>> Refusal(const Caller& caller, std::uint8_t kind);
     wire::Status StatusFor(std::uint64_t id) const;
+    // A connection that came; only those that came and did not leave reach the booth.
+    void Join(std::uint64_t id);
     // A message of this connection came: a hold is idle only while its holder sends nothing.
     void Touch(std::uint64_t id);
     // The connection ended; true when it held the booth, which is free now.
@@ -65,7 +67,7 @@ private:
     Clock::time_point lastActivity_;
     std::uint64_t inCall_ = 0;
     Clock::time_point inCallSince_;
-    bool callerLeft_ = false;
+    std::set<std::uint64_t> present_;
     // Refused connections told once of the present hold: a window polls five times a second.
     std::set<std::uint64_t> told_;
 

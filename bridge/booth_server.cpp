@@ -173,6 +173,7 @@ struct BoothServer::Impl {
             return;
         }
         connections.emplace(c.id, connection);
+        access.Join(c.id);
         Log(c.peer + " connected");
         Send(connection, greeting);
         StartRead(connection);
@@ -266,11 +267,12 @@ struct BoothServer::Impl {
 
     void Dispatch(const std::shared_ptr<Connection>& connection, ClientMessage message) {
         Connection& c = *connection;
-        access.Touch(c.id);
         if (message.kind == wire::kStatus) {
             Send(connection, wire::EncodeStatus(access.StatusFor(c.id)));
             return;
         }
+        // Asking who holds the booth keeps no hold: only calls do.
+        access.Touch(c.id);
         const BoothAccess::Caller caller{c.id, c.peer};
         if (std::optional<std::vector<std::uint8_t>> refusal = access.Refusal(caller, message.kind)) {
             Send(connection, std::move(*refusal));

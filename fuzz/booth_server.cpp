@@ -22,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     booth.emplace(Scenario{}, clock);
     static std::ostringstream log;
     static BoothAccess access(*booth, true, &log, [](const std::string&) {});
+    access.Join(1);
     log.str("");
     std::span<const std::uint8_t> rest(data, size);
     for (;;) {

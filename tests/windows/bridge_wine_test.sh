@@ -166,6 +166,14 @@ for _ in $(seq 300); do
     idle_connections+=("$fd")
 done
 for fd in "${idle_connections[@]:0:10}"; do printf 'x' >&"$fd"; done
+# Under wine each accept passes through the wine server: the bridge takes the 300 from the
+# queue in its own time, and the client is timed beside them, not behind them in the queue.
+started=$(seconds)
+for _ in $(seq 300); do
+    [ "$(grep -c ' connected' "$dir/siege.err")" -ge 300 ] && break
+    sleep 0.1
+done
+echo "orb-bridge.exe took 300 connections: $(elapsed "$started") s"
 started=$(seconds)
 actual=$(ORB_BOOTH=$siege ORB_BOOTH_TOKEN_FILE="$dir/token" "$linux/orbctl" id 2>&1)
 took=$(elapsed "$started")

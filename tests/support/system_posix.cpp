@@ -31,12 +31,15 @@ std::vector<char*> Argv(const std::string& program, std::vector<std::string>& ar
 
 }  // namespace
 
-ServerProcess::ServerProcess(const std::string& program, std::vector<std::string> arguments) {
+ServerProcess::ServerProcess(const std::string& program, std::vector<std::string> arguments,
+                             const std::string& errPath) {
     int pipe[2];
     if (::pipe2(pipe, O_CLOEXEC) != 0) return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipe[1], STDOUT_FILENO);
+    if (!errPath.empty())
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::vector<char*> argv = Argv(program, arguments);
     pid_t pid = 0;
     if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) child_ = pid;
@@ -57,6 +60,11 @@ void ServerProcess::Stop() {
     ::kill(static_cast<pid_t>(child_), SIGTERM);
     ::waitpid(static_cast<pid_t>(child_), nullptr, 0);
     child_ = 0;
+}
+
+bool ServerProcess::Running() {
+    if (child_ > 0 && ::waitpid(static_cast<pid_t>(child_), nullptr, WNOHANG) != 0) child_ = 0;
+    return child_ > 0;
 }
 
 Finished RunToEnd(const std::string& program, const std::vector<std::string>& arguments) {

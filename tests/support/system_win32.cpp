@@ -61,6 +61,13 @@ HANDLE NullDevice(DWORD access) {
     return ::CreateFileW(L"NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
 }
 
+// A file made afresh for the child to write, inheritable.
+HANDLE NewFile(const std::string& path) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    return ::CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
 // Starts program with the three standard handles given (each inheritable, each closed here);
 // its process handle, or nullptr.
 HANDLE Start(const std::string& program, const std::vector<std::string>& arguments, HANDLE in, HANDLE out, HANDLE err) {
@@ -92,12 +99,13 @@ bool Pipe(HANDLE& reading, HANDLE& writing) {
 
 }  // namespace
 
-ServerProcess::ServerProcess(const std::string& program, std::vector<std::string> arguments) {
+ServerProcess::ServerProcess(const std::string& program, std::vector<std::string> arguments,
+                             const std::string& errPath) {
     HANDLE reading = nullptr;
     HANDLE writing = nullptr;
     if (!Pipe(reading, writing)) return;
-    const HANDLE process =
-        Start(program, arguments, NullDevice(GENERIC_READ), writing, Inheritable(::GetStdHandle(STD_ERROR_HANDLE)));
+    const HANDLE err = errPath.empty() ? Inheritable(::GetStdHandle(STD_ERROR_HANDLE)) : NewFile(errPath);
+    const HANDLE process = Start(program, arguments, NullDevice(GENERIC_READ), writing, err);
     child_ = reinterpret_cast<std::intptr_t>(process);
     // An anonymous pipe cannot be waited on with a time limit: look for bytes until the line
     // ends, the child leaves (the pipe breaks), or the time is up.
@@ -127,6 +135,14 @@ void ServerProcess::Stop() {
     ::WaitForSingleObject(process, INFINITE);
     ::CloseHandle(process);
     child_ = 0;
+}
+
+bool ServerProcess::Running() {
+    if (child_ != 0 && ::WaitForSingleObject(reinterpret_cast<HANDLE>(child_), 0) == WAIT_OBJECT_0) {
+        ::CloseHandle(reinterpret_cast<HANDLE>(child_));
+        child_ = 0;
+    }
+    return child_ != 0;
 }
 
 Finished RunToEnd(const std::string& program, const std::vector<std::string>& arguments) {

@@ -26,7 +26,6 @@ cleanup() {
     rm -rf "$dir"
 }
 trap cleanup EXIT
-[ -n "${KEEP:-}" ] && trap 'wineserver -k' EXIT
 fail() {
     echo "FAIL: $1"
     failures=$((failures + 1))

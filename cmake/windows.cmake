@@ -1,10 +1,12 @@
-# The 32-bit Windows build (preset win32): orb-bridge.exe, and a USB_DLL.dll that stands in for the
-# maker's driver library so the bridge can be tested under wine. Nothing of Qt, libharu or the
-# Linux tests.
+# The 32-bit Windows build (preset win32): every layer below the window, orbctl.exe and
+# orb-bridge.exe, and a USB_DLL.dll that stands in for the maker's driver library so both can be
+# tested under wine. Nothing of Qt.
 
 # WSAPoll and BCrypt came with Vista; windows.h's min and max would shadow std::min and std::max;
-# mingw-w64 has gmtime_r and localtime_r, when asked for them.
-add_compile_definitions(_WIN32_WINNT=0x0601 WIN32_LEAN_AND_MEAN NOMINMAX _POSIX_THREAD_SAFE_FUNCTIONS=200112L)
+# mingw-w64 has gmtime_r and localtime_r, when asked for them, and a printf family that formats
+# as C's does (the reports' "%5.1f" must come out the same on both systems).
+add_compile_definitions(_WIN32_WINNT=0x0601 WIN32_LEAN_AND_MEAN NOMINMAX _POSIX_THREAD_SAFE_FUNCTIONS=200112L
+                        __USE_MINGW_ANSI_STDIO=1)
 
 # Header-only libraries of the build machine, each through a folder that holds only it, so that
 # the cross-compiler never searches the build machine's /usr/include with its glibc headers.
@@ -25,6 +27,15 @@ add_subdirectory(protocol)
 add_subdirectory(sim)
 add_subdirectory(bridge)
 add_subdirectory(usbdll)
+add_subdirectory(device)
+add_subdirectory(firmware)
+add_subdirectory(settings)
+if(EXISTS ${CMAKE_SOURCE_DIR}/cmake/windows-libraries.cmake)
+include(cmake/windows-libraries.cmake)
+add_subdirectory(reports)
+add_subdirectory(v21)
+add_subdirectory(panel)
+endif()
 add_subdirectory(apps)
 
 enable_testing()

@@ -2,6 +2,7 @@
 
 #include "device/text_format.h"
 #include "protocol/booth_protocol.h"
+#include "protocol/platform.h"
 
 namespace {
 
@@ -23,7 +24,9 @@ std::string List(const Values& values, const char* format) {
     return "[" + text + "]";
 }
 
-std::string Time(std::int32_t secondsSince1970) { return LocalTimeText(secondsSince1970, "%Y-%m-%d %H:%M:%S"); }
+std::string Time(std::int32_t secondsSince1970) {
+    return platform::LocalTimeText(secondsSince1970, "%Y-%m-%d %H:%M:%S");
+}
 
 std::string FirmwareIdFields(CBoothDevice& device, Lcd&) { return Quoted(device.GetFirmwareID()); }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "device/device_error.h"
+#include "protocol/platform.h"
 
 CDataFile::CDataFile(Edition edition) : edition_(edition) {}
 
@@ -14,7 +15,8 @@ void CDataFile::OpenRead(const std::string& fileName) {
     CloseFile();
     // A folder is not a file, though fopen takes it.
     std::error_code ignored;
-    if (!std::filesystem::is_directory(fileName, ignored)) file_ = std::fopen(fileName.c_str(), "rb");
+    if (!std::filesystem::is_directory(platform::FilePath(fileName), ignored))
+        file_ = platform::OpenFile(fileName, "rb");
     if (!file_) throw DeviceError(ErrorKind::File, "could not open file: " + fileName);
     isOpen_ = true;
 }
@@ -41,7 +43,7 @@ void CDataFile::CloseFile() {
 void CDataFile::WriteAll(const std::string& fileName, const std::uint8_t* bytes, std::size_t length) {
     name_ = fileName;
     // "wb" also cuts a longer existing file, so a shorter rewrite leaves no stale tail.
-    std::FILE* file = std::fopen(fileName.c_str(), "wb");
+    std::FILE* file = platform::OpenFile(fileName, "wb");
     if (!file) {
         throw DeviceError(ErrorKind::File, edition_ == Edition::OrbRemote21 ? "could not open file: image.raw"
                                                                             : "could not open file: \r\n" + fileName);
@@ -65,16 +67,16 @@ void CDataFile::OpenAppend(const std::string& fileName, bool keepContents) {
 void CDataFile::CheckWritable(const std::string& fileName) {
     name_ = fileName;
     std::error_code ignored;
-    const bool existed = std::filesystem::exists(fileName, ignored);
+    const bool existed = std::filesystem::exists(platform::FilePath(fileName), ignored);
     // "x": the probe never takes over a file that appeared meanwhile.
     OpenForWriting(existed ? "r+b" : "wbx");
     CloseFile();
-    if (!existed) std::filesystem::remove(fileName, ignored);
+    if (!existed) std::filesystem::remove(platform::FilePath(fileName), ignored);
 }
 
 void CDataFile::OpenForWriting(const char* mode) {
     CloseFile();
-    file_ = std::fopen(name_.c_str(), mode);
+    file_ = platform::OpenFile(name_, mode);
     if (!file_) throw DeviceError(ErrorKind::File, "could not open file: " + name_);
     isOpen_ = true;
 }

@@ -4,8 +4,9 @@
 
 // Where the programs keep the files they write (the report, snapshot and settings folders,
 // firmware.log): programFolder itself when it can be written, as in a built or copied tree.
-// Installed (under /usr or /opt, whoever runs it) or not writable, each user's files go to
-// $XDG_DATA_HOME/OrbRemote/ (~/.local/share/OrbRemote/ by default), made here when missing.
+// Installed (under /usr or /opt, or Program Files, whoever runs it) or not writable, each user's
+// files go to $XDG_DATA_HOME/OrbRemote/ (~/.local/share/OrbRemote/ by default; on Windows
+// %LOCALAPPDATA%\OrbRemote\), made here when missing.
 // Elsewhere, a programFolder that does not exist yet stays: its first file makes it. Ends with
 // a separator, as programFolder does.
 std::string DataFolder(const std::string& programFolder);

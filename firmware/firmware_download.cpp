@@ -10,6 +10,7 @@
 #include "device/text_format.h"
 #include "protocol/checksum.h"
 #include "protocol/package_layout.h"
+#include "protocol/platform.h"
 
 namespace {
 
@@ -165,9 +166,9 @@ std::string CFirmwareDownload::CheckNewVersion() {
 // Best effort: a log that cannot be written must neither fail a download nor hide its outcome.
 void CFirmwareDownload::AppendToLog(const std::string& outcome) {
     if (logFile_.empty() || !device_) return;
-    std::ofstream log(logFile_, std::ios::app | std::ios::binary);
+    std::ofstream log(platform::FilePath(logFile_), std::ios::app | std::ios::binary);
     if (!log) return;
-    log << LocalTimeText(device_->clock().Now(), "%Y-%m-%d %H:%M:%S") << "  firmware download\n";
+    log << platform::LocalTimeText(device_->clock().Now(), "%Y-%m-%d %H:%M:%S") << "  firmware download\n";
     log << "  package file:        " << record_.packageFile << "\n";
     if (!record_.oldIdentification.empty()) log << "  old identification:  " << record_.oldIdentification << "\n";
     if (record_.imageLoaded) {

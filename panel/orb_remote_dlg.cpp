@@ -14,6 +14,7 @@
 #include "panel/snapshot.h"
 #include "protocol/booth_protocol.h"
 #include "protocol/key_codes.h"
+#include "protocol/platform.h"
 #include "settings/settings_clone.h"
 #include "v21/short_report.h"
 
@@ -56,7 +57,7 @@ unsigned char LastCharacter(const std::string& utf8) {
 }
 
 std::string FolderOf(const std::string& programPath) {
-    const std::string folder = std::filesystem::path(programPath).parent_path().string();
+    const std::string folder = platform::PathText(platform::FilePath(programPath).parent_path());
     return folder.empty() ? "./" : folder + "/";
 }
 

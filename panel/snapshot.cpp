@@ -5,6 +5,7 @@
 #include "device/data_file.h"
 #include "device/data_folder.h"
 #include "device/text_format.h"
+#include "protocol/platform.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ std::vector<std::uint8_t> SnapshotBitmap(const LcdPicture& picture) {
 }
 
 std::string SnapshotFileName(std::time_t now, int number) {
-    return "snapshot " + LocalTimeText(now, kFileTimePattern) + Format("%04d ", number) + ".bmp";
+    return "snapshot " + platform::LocalTimeText(now, kFileTimePattern) + Format("%04d ", number) + ".bmp";
 }
 
 std::string SnapshotFolder(Edition edition, const std::string& programFolder) {
@@ -67,7 +68,7 @@ std::string SaveSnapshot(const LcdPicture& picture, const std::string& folder, s
     if (!folder.empty()) {
         // A folder that cannot be made shows up as WriteAll's own failure.
         std::error_code ignored;
-        std::filesystem::create_directories(folder, ignored);
+        std::filesystem::create_directories(platform::FilePath(folder), ignored);
     }
     std::string path = folder + SnapshotFileName(now, number);
     const std::vector<std::uint8_t> bitmap = SnapshotBitmap(picture);

@@ -5,18 +5,21 @@
 
 // Which booth a program reaches, decided in one place for the driver library, the clock and
 // orbctl: ORB_BOOTH when it is set; otherwise the desktop user's booth file, so a program
-// started from the menu reaches the lab's booth too; otherwise the virtual booth.
+// started from the menu reaches the lab's booth too; otherwise the default: on Linux the
+// virtual booth, on Windows the maker's library beside the program.
 struct BoothChoice {
     // "sim", "none", "tcp:HOST:PORT", or, from ORB_BOOTH, whatever text it holds; empty when
-    // nothing names a booth, which the driver library takes as the virtual one (another
-    // library in its place may reach a real booth).
+    // nothing names a booth or the booth file names a library.
     std::string booth;
     // The token file for a booth that asks for one; empty when none is named.
     std::string tokenFile;
+    // The booth file's "library PATH": a driver library kept elsewhere than beside the program.
+    std::string library;
 };
 
-// $XDG_CONFIG_HOME/OrbRemote/booth (an absolute XDG_CONFIG_HOME only), else
-// ~/.config/OrbRemote/booth; empty when neither can be named.
+// The desktop user's booth file: $XDG_CONFIG_HOME/OrbRemote/booth (an absolute XDG_CONFIG_HOME
+// only), else ~/.config/OrbRemote/booth; on Windows %APPDATA%\OrbRemote\booth. Empty when none
+// can be named.
 std::string BoothFilePath();
 
 // boothVariable and tokenVariable are ORB_BOOTH and ORB_BOOTH_TOKEN_FILE (null when unset).

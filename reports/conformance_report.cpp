@@ -7,6 +7,7 @@
 #include "device/device_error.h"
 #include "device/text_format.h"
 #include "protocol/booth_protocol.h"
+#include "protocol/platform.h"
 #include "reports/booth_vocabulary.h"
 #include "reports/record_rules.h"
 #include "reports/report_folders.h"
@@ -46,7 +47,7 @@ void Header(PdfDoc& doc, const ConformanceRecords& r, std::time_t now) {
     doc.textSize = kTextSize;
     Rows(doc, 25,
          {
-             {"Report date:", LocalTimeText(now, "%d. %B %Y  %H:%M:%S ")},
+             {"Report date:", platform::LocalTimeText(now, "%d. %B %Y  %H:%M:%S ")},
              {"Calibration date:", CalibrationDayText(r.calibrationTime)},
              {"ORB-LB serial number:", SerialText(r.serialNumber)},
              {"ORB-LB firmware ID:", r.firmwareId},
@@ -178,7 +179,8 @@ std::string CalibrationDayText(std::int32_t secondsSince1970) {
 }
 
 std::string ConformanceReportFileName(std::int32_t serialNumber, std::time_t now) {
-    return "ORB-LB Conformance Report " + SerialText(serialNumber) + LocalTimeText(now, kFileTimePattern) + ".pdf";
+    return "ORB-LB Conformance Report " + SerialText(serialNumber) + platform::LocalTimeText(now, kFileTimePattern) +
+           ".pdf";
 }
 
 void DrawConformanceReport(PdfDoc& doc, const ConformanceRecords& records, std::time_t now,

@@ -10,6 +10,7 @@
 
 #include "device/device_error.h"
 #include "device/text_format.h"
+#include "protocol/platform.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ void PdfDoc::NewPage() {
 
 void PdfDoc::Image(const std::string& path, int widthPx, int heightPx, float x, float y, float widthMm) {
     if (!document_ || widthPx <= 0 || heightPx <= 0) return;
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(platform::FilePath(path), std::ios::binary);
     if (!file) return;
     const std::size_t pixelBytes = static_cast<std::size_t>(widthPx) * heightPx * kBytesPerPixel;
     std::vector<std::uint8_t> bytes(kBmpHeaderSize + pixelBytes);
@@ -167,8 +168,31 @@ void PdfDoc::ChartCurve(std::span<const float> x, std::span<const float> y) {
     for (std::size_t i = 0; i + 1 < n; ++i) Line(mapX(x[i]), mapY(y[i]), mapX(x[i + 1]), mapY(y[i + 1]));
 }
 
+namespace {
+
+// The document's bytes, taken from the library rather than written by it: its own file calls take
+// no file name beyond the Windows code page.
+std::vector<std::uint8_t> DocumentBytes(HPDF_Doc document) {
+    if (HPDF_SaveToStream(document) != HPDF_OK) return {};
+    std::vector<std::uint8_t> bytes(HPDF_GetStreamSize(document));
+    HPDF_UINT32 size = static_cast<HPDF_UINT32>(bytes.size());
+    HPDF_ResetStream(document);
+    const HPDF_STATUS read = HPDF_ReadFromStream(document, bytes.data(), &size);
+    if ((read != HPDF_OK && read != HPDF_STREAM_EOF) || size != bytes.size()) return {};
+    return bytes;
+}
+
+bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::FILE* file = platform::OpenFile(path, "wb");
+    if (!file) return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
+}
+
+}  // namespace
+
 void PdfDoc::Save(const std::string& path) {
-    const bool saved = document_ && HPDF_SaveToFile(document_, path.c_str()) == HPDF_OK;
+    const std::vector<std::uint8_t> bytes = document_ ? DocumentBytes(document_) : std::vector<std::uint8_t>{};
     Release();
-    if (!saved) throw DeviceError(ErrorKind::File, "could not save \r\n" + path);
+    if (bytes.empty() || !WriteFile(path, bytes)) throw DeviceError(ErrorKind::File, "could not save \r\n" + path);
 }

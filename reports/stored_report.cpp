@@ -12,6 +12,7 @@
 #include <pugixml.hpp>
 
 #include "device/text_format.h"
+#include "protocol/platform.h"
 #include "reports/booth_vocabulary.h"
 
 namespace {
@@ -64,7 +65,7 @@ std::int64_t ReportTime(const std::string& text) {
     if (!valid) throw Unfit{"not a report date: reportDate=\"" + text + "\""};
     t.tm_mon -= 1;
     t.tm_year -= 1900;
-    return timegm(&t);
+    return platform::UtcSeconds(t);
 }
 
 StoredLampTest ReadLampReport(pugi::xml_node root) {
@@ -151,7 +152,7 @@ std::size_t FirstNonUtf8(const std::string& bytes) {
 }  // namespace
 
 std::optional<StoredLampTest> ReadStoredReport(const std::string& path, std::string& why) {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(platform::FilePath(path), std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     if (!file) {
         why = "cannot be read";
@@ -187,11 +188,11 @@ std::optional<StoredLampTest> ReadStoredReport(const std::string& path, std::str
 StoredReports ReadStoredReports(const std::string& folder) {
     std::vector<std::string> paths;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        std::string extension = entry.path().extension().string();
+    for (const auto& entry : std::filesystem::directory_iterator(platform::FilePath(folder), error)) {
+        std::string extension = platform::PathText(entry.path().extension());
         std::transform(extension.begin(), extension.end(), extension.begin(),
                        [](unsigned char c) { return std::tolower(c); });
-        if (extension == ".xml" && !entry.is_directory()) paths.push_back(entry.path().string());
+        if (extension == ".xml" && !entry.is_directory()) paths.push_back(platform::PathText(entry.path()));
     }
     std::sort(paths.begin(), paths.end());
     StoredReports reports;

@@ -9,6 +9,7 @@
 #include "device/device_error.h"
 #include "device/text_format.h"
 #include "protocol/booth_protocol.h"
+#include "protocol/platform.h"
 
 namespace {
 
@@ -26,15 +27,15 @@ void WriteCompleteFile(const std::string& path, const SettingsImage& image, Edit
         CDataFile file(edition);
         file.WriteAll(partial, image.data(), image.size());
     } catch (const DeviceError& failure) {
-        std::filesystem::remove(partial, ignored);
+        std::filesystem::remove(platform::FilePath(partial), ignored);
         std::string text = failure.text();
         if (const auto at = text.rfind(partial); at != std::string::npos) text.replace(at, partial.size(), path);
         throw DeviceError(failure.kind(), text);
     }
     std::error_code error;
-    std::filesystem::rename(partial, path, error);
+    std::filesystem::rename(platform::FilePath(partial), platform::FilePath(path), error);
     if (error) {
-        std::filesystem::remove(partial, ignored);
+        std::filesystem::remove(platform::FilePath(partial), ignored);
         throw DeviceError(ErrorKind::File, "could not write file: " + path);
     }
 }
@@ -52,7 +53,7 @@ std::string AreaList(const std::vector<int>& areas) {
 }  // namespace
 
 std::string SettingsFileName(std::int32_t serialNumber, std::time_t now) {
-    return "SysSetting " + SerialText(serialNumber) + LocalTimeText(now, kFileTimePattern) + ".dat";
+    return "SysSetting " + SerialText(serialNumber) + platform::LocalTimeText(now, kFileTimePattern) + ".dat";
 }
 
 SettingsImage ReadSettingsImage(CBoothDevice& device) {
@@ -108,7 +109,7 @@ std::string RestoreSummary(const SettingsImage& current, const SettingsImage& re
             if (changedAreas.empty() || changedAreas.back() != area) changedAreas.push_back(area);
         }
     }
-    const std::string backupName = std::filesystem::path(backupPath).filename().string();
+    const std::string backupName = platform::PathText(platform::FilePath(backupPath).filename());
     const std::string change =
         changedBlocks == 0 ? "the booth already holds these settings"
                            : Format("this changes %d of the %d settings blocks, in ", changedBlocks, kSettingsBlocks) +

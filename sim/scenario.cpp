@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "protocol/booth_protocol.h"
+#include "protocol/platform.h"
 
 namespace {
 
@@ -286,7 +287,7 @@ std::set<std::string> ScenarioKeys() {
 }
 
 Scenario LoadScenario(const std::string& path) {
-    std::ifstream file(path);
+    std::ifstream file(platform::FilePath(path));
     if (!file) throw ScenarioError("cannot read scenario file " + path);
     std::ostringstream text;
     text << file.rdbuf();

@@ -10,6 +10,7 @@
 #include "device/edition.h"
 #include "device/text_format.h"
 #include "protocol/checksum.h"
+#include "protocol/platform.h"
 
 void SignReport(const std::string& fileName) {
     CDataFile file(Edition::OrbRemote21);
@@ -25,7 +26,7 @@ void SignReport(const std::string& fileName) {
         file.CloseFile();
         // A report its own check would refuse is not left behind as if it could be checked.
         std::error_code ignored;
-        if (length > limit) std::filesystem::remove(fileName, ignored);
+        if (length > limit) std::filesystem::remove(platform::FilePath(fileName), ignored);
         throw;
     }
     file.CloseFile();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bridge/booth_server.h"
+#include "protocol/platform.h"
 #include "protocol/trace_format.h"
 #include "protocol/wire_protocol.h"
 #include "sim/replay_booth.h"
@@ -20,7 +21,7 @@ std::unique_ptr<UsbDriver> MakeBooth(const std::string& scenarioPath, const std:
     if (replayPath.empty()) {
         return std::make_unique<VirtualBooth>(scenarioPath.empty() ? Scenario{} : LoadScenario(scenarioPath));
     }
-    std::ifstream in(replayPath);
+    std::ifstream in(platform::FilePath(replayPath));
     try {
         return std::make_unique<ReplayBooth>(trace::ReadTrace(in), std::cerr);
     } catch (const trace::TraceError& error) {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "bridge/booth_server.h"
-#include "bridge/driver_library.h"
+#include "protocol/driver_library.h"
 #include "protocol/trace_driver.h"
 #include "protocol/wire_protocol.h"
 

@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +11,7 @@
 #include "device/device_error.h"
 #include "device/program_driver.h"
 #include "panel/console_view.h"
+#include "protocol/platform.h"
 
 namespace {
 
@@ -21,10 +20,9 @@ OrbctlAction pendingAction;
 bool pendingOpens = true;
 
 std::string ExecutableFolder() {
-    std::error_code error;
-    const auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) return "./";
-    return path.parent_path().string() + "/";
+    const std::string program = platform::ProgramFile();
+    if (program.empty()) return "./";
+    return platform::PathText(platform::FilePath(program).parent_path()) + "/";
 }
 
 int RunPending() {
@@ -84,6 +82,7 @@ void AddOpenFlag(CLI::App& command) {
 // Anything but a booth's failure (a file system refusing, memory running out) still ends
 // with a message, not an abort.
 int main(int argc, char** argv) try {
+    platform::UseUtf8Terminal();
     CLI::App app{"orbctl: the ORB-LB light booth from the command line"};
     app.require_subcommand(1);
     std::string edition = "4.2";
@@ -106,16 +105,17 @@ int main(int argc, char** argv) try {
     AddTraceCommands(app);
     AddHistoryCommand(app);
     try {
-        app.parse(argc, argv);
+        platform::Arguments arguments(argc, argv);
+        app.parse(arguments.count(), arguments.values());
     } catch (const CLI::ParseError& error) {
         const int code = app.exit(error);
         return code == 0 ? kExitOk : kExitUsage;
     }
     // The driver library and the clock read the choice when they first need it, which is later.
-    if (!booth.empty()) ::setenv("ORB_BOOTH", booth.c_str(), 1);
+    if (!booth.empty()) platform::SetEnvironment("ORB_BOOTH", booth);
     context.edition = edition == "2.1" ? Edition::OrbRemote21 : Edition::OrbRemote;
     context.folder = folder.empty() ? ExecutableFolder() : folder;
-    if (context.folder.back() != '/') context.folder += '/';
+    if (context.folder.back() != '/' && context.folder.back() != '\\') context.folder += '/';
     return RunPending();
 } catch (const std::exception& error) {
     std::cerr << "orbctl: " << error.what() << "\n";

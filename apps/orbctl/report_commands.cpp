@@ -4,6 +4,7 @@
 
 #include "apps/orbctl/orbctl.h"
 #include "panel/control_ids.h"
+#include "protocol/platform.h"
 
 void AddReportCommands(CLI::App& app) {
     CLI::App* report = app.add_subcommand("report", "Write a report of the booth into the program folder");
@@ -25,12 +26,14 @@ void AddReportCommands(CLI::App& app) {
 
     auto file = std::make_shared<std::string>();
     CLI::App* view = nullptr;
-    AddWindowCommand(app, "view", "Show a stored report as \"View Report\" does, FILE chosen in its file dialog", &view,
-                     [file](OrbctlContext& context) {
-                         // A file dialog answers with the full path.
-                         return PressControls(context, {std::to_string(kControlViewReport)},
-                                              {std::filesystem::absolute(*file).lexically_normal().string()});
-                     });
+    AddWindowCommand(
+        app, "view", "Show a stored report as \"View Report\" does, FILE chosen in its file dialog", &view,
+        [file](OrbctlContext& context) {
+            // A file dialog answers with the full path.
+            return PressControls(
+                context, {std::to_string(kControlViewReport)},
+                {platform::PathText(std::filesystem::absolute(platform::FilePath(*file)).lexically_normal())});
+        });
     // A file dialog gives only files that exist.
     view->add_option("FILE", *file, "The report to show")->required()->check(CLI::ExistingFile);
     AddOpenFlag(*view);

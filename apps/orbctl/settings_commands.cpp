@@ -4,6 +4,7 @@
 
 #include "apps/orbctl/orbctl.h"
 #include "panel/control_ids.h"
+#include "protocol/platform.h"
 
 void AddSettingsCommands(CLI::App& app) {
     CLI::App* settings = app.add_subcommand("settings", "Copy the booth's system settings to a file and back");
@@ -15,14 +16,16 @@ void AddSettingsCommands(CLI::App& app) {
 
     auto file = std::make_shared<std::string>();
     CLI::App* load = nullptr;
-    AddWindowCommand(*settings, "load",
-                     "Write a settings file into the booth and reboot it (\"Copy Settings from PC to ORB-LB\"); "
-                     "the question is answered No unless --yes",
-                     &load, [file](OrbctlContext& context) {
-                         // A file dialog answers with the full path.
-                         return PressControls(context, {std::to_string(kControlCopySettingsToBooth)},
-                                              {std::filesystem::absolute(*file).lexically_normal().string()});
-                     });
+    AddWindowCommand(
+        *settings, "load",
+        "Write a settings file into the booth and reboot it (\"Copy Settings from PC to ORB-LB\"); "
+        "the question is answered No unless --yes",
+        &load, [file](OrbctlContext& context) {
+            // A file dialog answers with the full path.
+            return PressControls(
+                context, {std::to_string(kControlCopySettingsToBooth)},
+                {platform::PathText(std::filesystem::absolute(platform::FilePath(*file)).lexically_normal())});
+        });
     load->add_option("FILE", *file, "The settings file (.dat)")->required()->check(CLI::ExistingFile);
     // The window's global --yes may also follow the command.
     settings->fallthrough();

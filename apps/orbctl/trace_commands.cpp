@@ -11,6 +11,7 @@
 #include "device/device_error.h"
 #include "device/text_format.h"
 #include "protocol/booth_protocol.h"
+#include "protocol/platform.h"
 #include "protocol/trace_format.h"
 
 namespace {
@@ -71,7 +72,7 @@ void ShowCommand(CBoothDevice& device, RecordedAnswer& driver, const trace::Comm
 }
 
 int ShowTrace(const OrbctlContext& context, const std::string& path, bool showLcd) {
-    std::ifstream in(path);
+    std::ifstream in(platform::FilePath(path));
     std::vector<trace::TraceLine> lines;
     try {
         lines = trace::ReadTrace(in);

@@ -1,5 +1,5 @@
 // Which booth a program reaches: ORB_BOOTH, else the desktop user's booth file, else the
-// virtual booth; and the token a token file holds.
+// default; and the token a token file holds.
 #include "protocol/booth_selection.h"
 
 #include <gtest/gtest.h>
@@ -25,24 +25,32 @@ TEST(BoothSelection, TheEnvironmentThenTheBoothFileThenTheVirtualBooth) {
         BoothChoice chosen;
         bool complains;
     } cases[] = {
-        {"nothing named", nullptr, nullptr, nullptr, {"", ""}, false},
-        {"ORB_BOOTH over the file", "none", "env.token", "tcp:lab:7411\n", {"none", "env.token"}, false},
-        {"an empty ORB_BOOTH is unset", "", nullptr, "sim\n", {"sim", ""}, false},
+        {"nothing named", nullptr, nullptr, nullptr, {"", "", ""}, false},
+        {"ORB_BOOTH over the file", "none", "env.token", "tcp:lab:7411\n", {"none", "env.token", ""}, false},
+        {"an empty ORB_BOOTH is unset", "", nullptr, "sim\n", {"sim", "", ""}, false},
         {"the file, with notes and a token",
          nullptr,
          nullptr,
          "# the lab's booth\n\n  tcp:lab-pc:7411  \ntoken-file /home/me/booth.token\n",
-         {"tcp:lab-pc:7411", "/home/me/booth.token"},
+         {"tcp:lab-pc:7411", "/home/me/booth.token", ""},
          false},
         {"ORB_BOOTH_TOKEN_FILE over the file's",
          nullptr,
          "env.token",
          "tcp:lab:7411\r\ntoken-file file.token\r\n",
-         {"tcp:lab:7411", "env.token"},
+         {"tcp:lab:7411", "env.token", ""},
          false},
-        {"a token but no booth", nullptr, nullptr, "token-file t\n", {"none", ""}, true},
-        {"a port that is no port", nullptr, nullptr, "tcp:lab:seventy\n", {"none", ""}, true},
-        {"two booths", nullptr, nullptr, "sim\nnone\n", {"none", ""}, true},
+        {"a library kept elsewhere, its blanks its own",
+         nullptr,
+         nullptr,
+         "library C:\\Maker Drivers\\USB_DLL.dll\r\n",
+         {"", "", "C:\\Maker Drivers\\USB_DLL.dll"},
+         false},
+        {"ORB_BOOTH over the file's library", "sim", nullptr, "library D:\\USB_DLL.dll\n", {"sim", "", ""}, false},
+        {"a token but no booth", nullptr, nullptr, "token-file t\n", {"none", "", ""}, true},
+        {"a port that is no port", nullptr, nullptr, "tcp:lab:seventy\n", {"none", "", ""}, true},
+        {"two booths", nullptr, nullptr, "sim\nnone\n", {"none", "", ""}, true},
+        {"a library and a booth", nullptr, nullptr, "library USB_DLL.dll\ntcp:lab:7411\n", {"none", "", ""}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -52,6 +60,7 @@ TEST(BoothSelection, TheEnvironmentThenTheBoothFileThenTheVirtualBooth) {
         const BoothChoice chosen = ChooseBooth(c.booth, c.token, file, &err);
         EXPECT_EQ(chosen.booth, c.chosen.booth);
         EXPECT_EQ(chosen.tokenFile, c.chosen.tokenFile);
+        EXPECT_EQ(chosen.library, c.chosen.library);
         EXPECT_EQ(err.str().empty(), !c.complains) << err.str();
         if (c.complains) {
             EXPECT_EQ(err.str().find('\n'), err.str().size() - 1) << "one line";

@@ -80,7 +80,7 @@ out=$(env -u ORB_BOOTH "$bin/orbctl" status 2>&1)
 [ "$(head -1 <<<"$out")" = "ORB-LB is connected" ] || fail "booth file: $out"
 printf 'tcp:nowhere\n' >"$XDG_CONFIG_HOME/OrbRemote/booth"
 out=$(env -u ORB_BOOTH "$bin/orbctl" id 2>&1)
-[ $? = 2 ] && [ "$out" = "$XDG_CONFIG_HOME/OrbRemote/booth: line 1 (tcp:nowhere) is not understood; expected one line tcp:HOST:PORT, sim or none, and optionally token-file PATH; no booth attached
+[ $? = 2 ] && [ "$out" = "$XDG_CONFIG_HOME/OrbRemote/booth: line 1 (tcp:nowhere) is not understood; expected one line tcp:HOST:PORT, sim, none or library PATH, and optionally token-file PATH; no booth attached
 ORB-LB is not connected" ] || fail "a booth file not understood: $out"
 
 # A token: orbctl proves it with ORB_BOOTH_TOKEN_FILE; a wrong one is refused and logged.

@@ -3,7 +3,8 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "bridge/driver_library.h"
+#include "protocol/driver_library.h"
+#include "protocol/platform.h"
 
 namespace {
 
@@ -35,23 +36,19 @@ Function Take(HMODULE library, const std::string& path, const char* symbol, cons
 
 }  // namespace
 
+const char* const kDriverLibraryFile = "USB_DLL.dll";
+
 DriverLibrary::DriverLibrary(const std::string& path) {
     // By its full path, and with that folder searched first for the libraries it needs itself,
     // as the maker's may bring some beside it.
     std::error_code error;
-    const std::string full = std::filesystem::absolute(path, error).string();
-    const HMODULE library = ::LoadLibraryExA(full.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    const std::filesystem::path fullPath = std::filesystem::absolute(platform::FilePath(path), error);
+    const std::string full = platform::PathText(fullPath);
+    const HMODULE library = ::LoadLibraryExW(fullPath.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!library) {
         throw std::runtime_error("cannot load the driver library " + full + ": " + LoadFailure(::GetLastError()));
     }
     open_ = Take<OpenFunction>(library, full, kOpenSymbol, "Open");
     command_ = Take<CommandFunction>(library, full, kCommandSymbol, "UsbCmdType1");
     measure_ = Take<MeasureFunction>(library, full, kMeasureSymbol, "Measure");
-}
-
-std::string DefaultDriverLibrary() {
-    char program[MAX_PATH];
-    const DWORD length = ::GetModuleFileNameA(nullptr, program, sizeof program);
-    if (length == 0 || length == sizeof program) return "USB_DLL.dll";
-    return (std::filesystem::path(program).parent_path() / "USB_DLL.dll").string();
 }

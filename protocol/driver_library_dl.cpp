@@ -1,9 +1,8 @@
 #include <dlfcn.h>
 
-#include <filesystem>
 #include <stdexcept>
 
-#include "bridge/driver_library.h"
+#include "protocol/driver_library.h"
 
 namespace {
 
@@ -21,6 +20,8 @@ Function Take(void* library, const std::string& path, const char* symbol, const 
 
 }  // namespace
 
+const char* const kDriverLibraryFile = "libUSB_DLL.so";
+
 DriverLibrary::DriverLibrary(const std::string& path) {
     // RTLD_LOCAL: the library's own symbols stay out of the way of anything loaded later.
     void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -28,10 +29,4 @@ DriverLibrary::DriverLibrary(const std::string& path) {
     open_ = Take<OpenFunction>(library, path, kOpenSymbol, "Open");
     command_ = Take<CommandFunction>(library, path, kCommandSymbol, "UsbCmdType1");
     measure_ = Take<MeasureFunction>(library, path, kMeasureSymbol, "Measure");
-}
-
-std::string DefaultDriverLibrary() {
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    return (error ? std::filesystem::path("libUSB_DLL.so") : program.parent_path() / "libUSB_DLL.so").string();
 }

@@ -1,11 +1,11 @@
-#include "panel/desktop_viewer.h"
-
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <thread>
+
+#include "panel/desktop_viewer.h"
 
 namespace {
 

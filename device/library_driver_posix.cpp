@@ -1,5 +1,4 @@
 #include "device/library_driver.h"
-
 #include "protocol/usb_dll.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include "protocol/usb_driver.h"
 
 // A driver library loaded at run time and reached only by its three functions, so any library
-// that exports them can stand behind the bridge. The library stays loaded for the process's
-// life: nothing ever closes the device.
+// that exports them can stand behind the bridge, or, on Windows, behind the programs themselves.
+// The library stays loaded for the process's life: nothing ever closes the device.
 class DriverLibrary : public UsbDriver {
 public:
     // Raises std::runtime_error naming the library, or the function it lacks.
@@ -27,5 +27,8 @@ private:
     MeasureFunction measure_;
 };
 
-// The library a bridge loads when none is named: the one beside the program.
+// The driver library's file name: libUSB_DLL.so; the maker's USB_DLL.dll on Windows.
+extern const char* const kDriverLibraryFile;
+
+// The library loaded when none is named: the one beside the program.
 std::string DefaultDriverLibrary();

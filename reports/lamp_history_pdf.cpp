@@ -153,9 +153,9 @@ std::string ChartNote(const LampSeries& s) {
 // where their hours fall within it, so the new lamp compares with the old at equal use.
 void Chart(PdfDoc& doc, const LampSeries& s, float left, float top) {
     doc.textSize = kTextSize;
-    doc.Text(left - 8, top + 3, SeriesTitle(s));
+    doc.FittedText(left - 8, top + 3, SeriesTitle(s) + "   " + SlopeText(s) + " per 100 h", kCellWidth - 2);
     doc.textSize = kSmallSize;
-    doc.FittedText(left - 8, top + 7, SlopeText(s) + " per 100 h;  " + ForecastText(s), kCellWidth - 2);
+    doc.FittedText(left - 8, top + 7, ForecastText(s), kCellWidth - 2);
 
     const Forecast* f = s.forecast ? &*s.forecast : nullptr;
     Range current;

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -57,6 +58,10 @@ struct Finished {
     int status;
     std::string err;
 };
+
+// The bridges these tests start serve the driver library with the virtual booth in it, which is
+// there only when named.
+const bool kVirtualBoothNamed = ::setenv("ORB_BOOTH", "sim", 1) == 0;
 
 // Runs a program that is expected to end by itself; its standard error and exit status.
 Finished RunToEnd(const std::string& command) {

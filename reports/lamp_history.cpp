@@ -284,23 +284,28 @@ LampHistory BuildLampHistory(const StoredReports& reports) {
     LampHistory history;
     history.skipped = reports.skipped;
     history.folderError = reports.folderError;
-    for (const auto& [key, dates] : byBooth) {
+    for (const auto& booth : byBooth) {
         std::vector<const StoredLampTest*> distinct;
-        for (const auto& [date, files] : dates) {
+        for (const auto& [date, files] : booth.second) {
+            const StoredLampTest& first = *files.front();
             const bool agree = std::all_of(files.begin(), files.end(),
-                                           [&](const StoredLampTest* t) { return SameValues(*t, *files.front()); });
+                                           [&first](const StoredLampTest* t) { return SameValues(*t, first); });
             if (agree) {
-                distinct.push_back(files.front());
+                distinct.push_back(&first);
                 continue;
             }
             // Which of them the booth measured, no file name can tell.
             for (const StoredLampTest* test : files) {
-                std::string others;
+                std::string why = "the same lamp test (" + date + ") as ";
+                bool listed = false;
                 for (const StoredLampTest* other : files) {
-                    if (other != test) others += (others.empty() ? "" : ", ") + other->file;
+                    if (other == test) continue;
+                    if (listed) why += ", ";
+                    why += other->file;
+                    listed = true;
                 }
-                history.skipped.push_back({test->file, "the same lamp test (" + date + ") as " + others +
-                                                           " with other values: neither is taken"});
+                why += " with other values: neither is taken";
+                history.skipped.push_back({test->file, why});
             }
         }
         if (distinct.empty()) continue;

@@ -738,3 +738,24 @@ TEST_F(LampHistoryFolder, AFolderThatCannotBeReadSaysWhy) {
 }
 
 }  // namespace
+
+namespace {
+
+// After a lamp change every chart says since when the lamp in place now is there, and the
+// summary judges it: the old lamp's 900 lux fail no more.
+TEST_F(LampHistoryFolder, PdfMarksTheLampChange) {
+    const LampHistory history = BuildLampHistory(
+        Fl1Reports({{0, 1800, 1100}, {30, 1900, 1000}, {60, 2000, 900}, {90, 10, 2500}, {120, 60, 2495}}));
+    const std::string path = SaveLampHistoryPdf(history.booths.at(0), folder.path());
+    const std::vector<PdfWord> words = PdfWords(path);
+    int marks = 0;
+    for (std::size_t i = 0; i + 3 < words.size(); ++i) {
+        marks += words[i].text == "new" && words[i + 1].text == "lamp" && words[i + 2].text == "since" &&
+                 words[i + 3].text == "2026-04-01";
+    }
+    EXPECT_GE(marks, 9) << "each chart of the first page";
+    EXPECT_EQ(TextAt(words, 20, 54, 8).rfind("none: every lamp keeps its pass band", 0), 0u)
+        << TextAt(words, 20, 54, 8);
+}
+
+}  // namespace

@@ -1,5 +1,5 @@
-# The 32-bit Windows build (preset win32): every layer below the window, orbctl.exe and
-# orb-bridge.exe, and a USB_DLL.dll that stands in for the maker's driver library so both can be
+# The 32-bit Windows build (preset win32): every layer below the window, the window on the Windows
+# API (ui/win32) with OrbRemote.exe and OrbRemote21.exe, orbctl.exe and orb-bridge.exe, and a USB_DLL.dll that stands in for the maker's driver library so both can be
 # tested under wine. Nothing of Qt.
 
 # WSAPoll and BCrypt came with Vista; windows.h's min and max would shadow std::min and std::max;
@@ -7,6 +7,9 @@
 # as C's does (the reports' "%5.1f" must come out the same on both systems).
 add_compile_definitions(_WIN32_WINNT=0x0601 WIN32_LEAN_AND_MEAN NOMINMAX _POSIX_THREAD_SAFE_FUNCTIONS=200112L
                         __USE_MINGW_ANSI_STDIO=1)
+# Floating point in SSE registers, as on 64-bit Linux: the x87 unit's wider intermediates would
+# move a fitted slope's last digit, and every PC a booth hangs on has SSE2.
+add_compile_options(-msse2 -mfpmath=sse)
 
 # Header-only libraries of the build machine, each through a folder that holds only it, so that
 # the cross-compiler never searches the build machine's /usr/include with its glibc headers.
@@ -30,12 +33,11 @@ add_subdirectory(usbdll)
 add_subdirectory(device)
 add_subdirectory(firmware)
 add_subdirectory(settings)
-if(EXISTS ${CMAKE_SOURCE_DIR}/cmake/windows-libraries.cmake)
 include(cmake/windows-libraries.cmake)
 add_subdirectory(reports)
 add_subdirectory(v21)
 add_subdirectory(panel)
-endif()
+add_subdirectory(ui/win32)
 add_subdirectory(apps)
 
 enable_testing()

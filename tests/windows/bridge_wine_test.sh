@@ -19,6 +19,8 @@ export XDG_CONFIG_HOME="$dir/config"
 cleanup() {
     stop_servers
     wait 2>/dev/null
+    # No wine thread outlives the test to hold its caller's output open.
+    wineserver -k 2>/dev/null
     [ "$failures" -eq 0 ] || tail -n +1 "$dir"/*.err
     rm -rf "$dir"
 }

@@ -14,7 +14,8 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 # Both runs read the booth's dates in the same zone, which the C runtime of Windows understands.
 export TZ=UTC
-export LC_ALL=C
+# wine reads the Linux file names in the locale's encoding: the folder's "ü" needs UTF-8.
+export LC_ALL=C.UTF-8
 unset ORB_BOOTH ORB_BOOTH_SCENARIO ORB_BOOTH_TOKEN_FILE ORB_TRACE ORB_WAIT_SCALE
 dir=$(mktemp -d)
 # Nothing of the Linux user's own booth file or data folder.
@@ -60,9 +61,10 @@ printf 'ORB-LB FW V4.21.0' >"$package"
 truncate -s $((16 * 1024 * 1024 - 4)) "$package"
 printf '\x02\x60\x03\x10' | dd of="$package" bs=1 seek=32 conv=notrunc status=none
 
-# The scenario, one orbctl command line a row; @PACKAGE, @SETTINGS and @REPORT stand for files of
-# the run (the settings file and the short report the rows before wrote). The lamp test runs only
-# where its waits may be shortened.
+# The scenario, one orbctl command line a row, run in the program folder, which is also the working
+# folder; @SETTINGS and @REPORT stand for the settings file and the short report the rows before
+# wrote. Files are named relative to it, so that the firmware log names the package alike. The
+# lamp test runs only where its waits may be shortened.
 scenario=(
     "id"
     "status"
@@ -72,7 +74,7 @@ scenario=(
     "settings save"
     "--yes settings load @SETTINGS"
     "snapshot"
-    "--yes firmware @PACKAGE"
+    "--yes firmware firmware.bin"
     "id"
     "--edition 2.1 short-report"
     "check-report @REPORT"
@@ -91,8 +93,7 @@ run_scenario() {
         read -ra words <<<"$row"
         for i in "${!words[@]}"; do
             case "${words[$i]}" in
-            @PACKAGE) words[i]=$(path_of "$side" "$package") ;;
-            @SETTINGS) words[i]=$(path_of "$side" "$(ls "$folder"/SystemSettings/* | head -1)") ;;
+            @SETTINGS) words[i]=$(cd "$folder" && ls SystemSettings/* | head -1) ;;
             @REPORT) words[i]=$(cd "$folder" && ls ORB-LB\ report\ * | head -1) ;;
             esac
         done
@@ -101,8 +102,6 @@ run_scenario() {
         echo "exit $?" >>"$out"
     done
 }
-path_of() { if [ "$1" = linux ]; then echo "$2"; else winpath "$2"; fi; }
-
 # masked FILE: the file with the time of day of its making blanked out, a PDF with its streams
 # unpacked first, and Windows' line ends of the terminal made Linux's.
 masked() {
@@ -110,15 +109,24 @@ masked() {
     *.pdf) qpdf --qdf --object-streams=disable --static-id "$1" - ;;
     *.out) tr -d '\r' <"$1" ;;
     *) cat "$1" ;;
-    esac | sed -E 's/[0-9]{2}:[0-9]{2}:[0-9]{2}/hh:mm:ss/g; s/[0-9]{8} [0-9]{4,6}/YYYYMMDD hhmmss/g'
+    esac | LC_ALL=C sed -E 's/[0-9]{2}:[0-9]{2}:[0-9]{2}/hh:mm:ss/g; s/[0-9]{8} [0-9]{4,6}/YYYYMMDD hhmmss/g'
+}
+
+# same_picture A B: two snapshots of the LCD (240 x 64, top-down, 24 bits after a 54-byte header)
+# that differ at most in the booth's clock, "hh:mm:ss" in the top right corner.
+same_picture() {
+    [ "$(stat -c %s "$1")" = "$(stat -c %s "$2")" ] || return 1
+    { cmp -l "$1" "$2" || true; } | awk '{ o = $1 - 1 - 54; p = int(o / 3); if (o < 0 || int(p / 240) > 7 || p % 240 < 192) exit 1 }'
 }
 
 # same_files LINUX_FOLDER WINDOWS_FOLDER WHAT: the same files, the same bytes but for the time.
+# Files made in the same second replace each other on one side only: the names are compared as a
+# set.
 same_files() {
     local a=$1 b=$2 what=$3 file
     local names_a names_b
-    names_a=$(cd "$a" && find . -type f | sort | masked_names)
-    names_b=$(cd "$b" && find . -type f | sort | masked_names)
+    names_a=$(cd "$a" && find . -type f | masked_names | sort -u)
+    names_b=$(cd "$b" && find . -type f | masked_names | sort -u)
     [ "$names_a" = "$names_b" ] || fail "$what: other files:"$'\n'"$(diff <(echo "$names_a") <(echo "$names_b"))"
     while IFS= read -r file; do
         local twin
@@ -126,6 +134,10 @@ same_files() {
             [ "$(masked_names <<<"$f")" = "$(masked_names <<<"$file")" ] && echo "$f"
         done | head -1)
         [ -n "$twin" ] || continue
+        if [[ $file == *.bmp ]]; then
+            same_picture "$a/$file" "$b/$twin" || fail "$what: $file differs beyond the clock"
+            continue
+        fi
         cmp -s <(masked "$a/$file") <(masked "$b/$twin") ||
             fail "$what: $file differs: $(cmp <(masked "$a/$file") <(masked "$b/$twin") 2>&1 | head -1)"
     done < <(cd "$a" && find . -type f | sort)
@@ -138,6 +150,8 @@ run_and_compare() {
     shift
     rm -rf "$dir/linux-run" "$dir/win-run"
     mkdir -p "$dir/linux-run/work" "$dir/win-run/work"
+    cp "$package" "$dir/linux-run/work/"
+    cp "$package" "$dir/win-run/work/"
     run_scenario linux "$dir/linux-run/work" "$dir/linux/OrbRemote/orbctl" --booth sim --dir "$dir/linux-run/work"
     run_scenario win "$dir/win-run/work" wine "$lab/orbctl.exe" "$@" --dir "$(winpath "$dir/win-run/work")"
     sed -i "s|$dir/linux-run/work|FOLDER|g; s|$dir|DIR|g" "$dir/linux-run/linux.out"
@@ -146,8 +160,8 @@ run_and_compare() {
     tr -d '\r' <"$dir/win-run/win.out" | sed "s|${winfolder//\\/\\\\}|FOLDER|g; s|\\\\|/|g" >"$dir/win-run/win.norm"
     mv "$dir/win-run/win.norm" "$dir/win-run/win.out"
     same_files "$dir/linux-run/work" "$dir/win-run/work" "$what"
-    cmp -s "$dir/linux-run/linux.out" "$dir/win-run/win.out" ||
-        fail "$what: other output:"$'\n'"$(diff "$dir/linux-run/linux.out" "$dir/win-run/win.out" | head -20)"
+    cmp -s <(masked "$dir/linux-run/linux.out") <(masked "$dir/win-run/win.out") ||
+        fail "$what: other output:"$'\n'"$(diff <(masked "$dir/linux-run/linux.out") <(masked "$dir/win-run/win.out") | head -20)"
 }
 
 # ---- the scenario against the virtual booth in-process, with the lamp test ----

@@ -60,12 +60,12 @@ void DimmerRows(PdfDoc& doc, float firstY, const char* format, const std::array<
     }
 }
 
-void Header(PdfDoc& doc, const LampTestResults& r) {
+void Header(PdfDoc& doc, const LampTestResults& r, const std::string& firmwareId) {
     doc.Rectangle(45, 4, 100, 12);
     doc.textSize = kTitleSize;
     doc.Text(50, 10, "System Report");
     doc.textSize = kTextSize;
-    const std::array<std::array<std::string, 2>, 7> rows = {{
+    const std::array<std::array<std::string, 2>, 8> rows = {{
         {"Report date:", BoothDateText(r.testTime)},
         {"Calibration date:", BoothDateText(r.calibrationTime)},
         {"ORB-LB serial number:", SerialText(r.serialNumber)},
@@ -73,6 +73,8 @@ void Header(PdfDoc& doc, const LampTestResults& r) {
         {"Attenuator output level:", AttenuatorName(r.attenuatorIndex)},
         {"Filter:", FilterName(r.filterIndex)},
         {"Mains line volt with DL:", Format("%d", r.lineVoltage) + " V"},
+        // Which booth wrote the report: a virtual one says so here.
+        {"ORB-LB firmware ID:", firmwareId},
     }};
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const float y = 21 + kRowPitch * i;
@@ -187,8 +189,9 @@ void FlLampTable(PdfDoc& doc, const LampTestResults& r) {
 
 std::string SystemReportFileName(const LampTestResults& results) { return SystemReportName(results) + ".pdf"; }
 
-void DrawSystemReport(PdfDoc& doc, const LampTestResults& results, const std::string& programFolder) {
-    Header(doc, results);
+void DrawSystemReport(PdfDoc& doc, const LampTestResults& results, const std::string& firmwareId,
+                      const std::string& programFolder) {
+    Header(doc, results, firmwareId);
     LampStatisticTable(doc, results);
     SensorTable(doc, results);
     RelativeOutputTable(doc, results);
@@ -202,9 +205,10 @@ void DrawSystemReport(PdfDoc& doc, const LampTestResults& results, const std::st
 std::string SaveSystemReportPdf(CBoothDevice& device, const std::string& programFolder) {
     LampTestResults results;
     device.GetLampTestResults(results);
+    const std::string firmwareId = device.GetFirmwareID();
     std::string path = DataFilePath(programFolder, kPdfReportsFolder, SystemReportFileName(results));
     PdfDoc doc;
-    DrawSystemReport(doc, results, programFolder);
+    DrawSystemReport(doc, results, firmwareId, programFolder);
     doc.Save(path);
     return path;
 }

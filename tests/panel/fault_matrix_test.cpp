@@ -165,6 +165,8 @@ const Row kRows[] = {
      Ends::InFirmware},
     {Edition::OrbRemote, "GetLampTestResults", 0x77F2, kControlSystemReportPdf, "GetLampTestResults failed\r\n",
      Ends::InFirmware},
+    {Edition::OrbRemote, "GetFirmwareID", 0x7701, kControlSystemReportPdf, "could not GetFirmwareID \r\n",
+     Ends::InFirmware},
     {Edition::OrbRemote, "GetLampTestResults", 0x77F2, kControlSystemReportXml, "GetLampTestResults failed\r\n",
      Ends::InFirmware},
     {Edition::OrbRemote, "GetLampStatistic", 0x77D9, kControlConformanceReport, "could not GetLampStatistic\r\n",

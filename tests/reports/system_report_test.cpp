@@ -54,7 +54,10 @@ LampTestBlock SampleLampTest() {
 
 class SystemReportTest : public testing::Test {
 protected:
-    SystemReportTest() : device(booth, clock, Edition::OrbRemote) { booth.Answer(0x77F2, {SampleLampTest().bytes}); }
+    SystemReportTest() : device(booth, clock, Edition::OrbRemote) {
+        booth.Answer(0x77F2, {SampleLampTest().bytes});
+        booth.Answer(0x7701, {{'O', 'R', 'B', '-', 'L', 'B', ' ', 'V', '4', '.', '2', '0', 0}});
+    }
     void WithLogos() {
         for (const char* logo : {kProductLogoFile, kMakerLogoFile}) {
             std::filesystem::copy_file(std::string(ORB_BIN_DIR) + logo, folder.path() + logo);
@@ -72,8 +75,9 @@ TEST_F(SystemReportTest, IsNamedFromSerialAndTestTimeInAFreshReportFolder) {
     EXPECT_EQ(path, folder.path() + "PdfReports/ORB-LB System Report 0007 20120514 1530.pdf");
     EXPECT_TRUE(std::filesystem::is_regular_file(path));
     EXPECT_EQ(CommandOutput("qpdf --check '" + path + "' >/dev/null 2>&1; echo $?"), "0\n");
-    ASSERT_EQ(booth.requests.size(), 1u);
+    ASSERT_EQ(booth.requests.size(), 2u);
     EXPECT_EQ(booth.requests[0].bytes, (std::vector<std::uint8_t>{0x77, 0xF2}));
+    EXPECT_EQ(booth.requests[1].bytes, (std::vector<std::uint8_t>{0x77, 0x01}));
 }
 
 TEST_F(SystemReportTest, PageTextsStandAtTheirPlaces) {
@@ -94,6 +98,8 @@ TEST_F(SystemReportTest, PageTextsStandAtTheirPlaces) {
         {60, 36, 8, "D65"},
         {20, 39, 8, "Mains line volt with DL:"},
         {60, 39, 8, "230 V"},
+        {20, 42, 8, "ORB-LB firmware ID:"},
+        {60, 42, 8, "ORB-LB V4.20"},
         {40, 47, 8, "lamp statistic"},
         {20, 51, 8, "lamp"},
         {20, 55, 8, "DL"},
@@ -254,6 +260,8 @@ TEST(SystemReportOfVirtualBooth, ReadsBackAsTheBoothStoredIt) {
         {60, 30, "5678"},
         {60, 33, "100%"},
         {60, 36, "D65"},
+        // Nobody takes it for a real booth.
+        {60, 42, "ORB VIRTUAL V4.20Mar 17 2026"},
     };
     for (const auto& e : expected) {
         SCOPED_TRACE(testing::Message() << "at x " << e.x << ", y " << e.y);

@@ -1,73 +1,413 @@
 #include "bridge/booth_server.h"
 
+// asio first: on Windows it brings winsock2.h before anything can bring the older winsock.h.
+#include <asio/io_context.hpp>
+#include <asio/ip/tcp.hpp>
+#include <asio/post.hpp>
+#include <asio/steady_timer.hpp>
+#include <asio/write.hpp>
+//
 #include <algorithm>
-#include <cstdio>
+#include <array>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <iostream>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
+#include <thread>
 
-#include "protocol/booth_protocol.h"
+#include "bridge/booth_access.h"
+#include "bridge/client_message.h"
 #include "protocol/booth_selection.h"
 #include "protocol/crypto.h"
 #include "protocol/net.h"
+#include "protocol/platform.h"
 
 namespace {
 
-constexpr int kBacklog = 4;
-constexpr int kMeasureHeader = 3 + 2 + 4 + 4;
-constexpr int kCommandHeader = 4 + 4;
-// The array every caller of the driver gives Measure.
-constexpr std::size_t kMeasureValues = 5000;
-// Between messages a client may idle as long as it likes; inside one, a client whose bytes
-// stop coming is gone, and waiting longer would keep the next client from the booth.
-constexpr int kMidMessageWaitMs = 1000;
-constexpr std::size_t kMidMessagePiece = 64 * 1024;
+using Clock = std::chrono::steady_clock;
+using asio::ip::tcp;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
 
-std::string Hex(unsigned value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%04X", value);
-    return text;
+// A connection proves it knows the token in this time, all of it, or goes: a client that knows
+// the token proves it in its first packet.
+constexpr seconds kProofTime{10};
+// A message, and the reply a client is to read, must cross the network in this time, plus
+// kPieceTime for every kPiece bytes: a 2 MB frame on a slow link still goes through, a client
+// that trickles one byte a second does not keep its connection.
+constexpr seconds kMessageTime{2};
+constexpr seconds kReplyTime{5};
+constexpr seconds kPieceTime{1};
+constexpr std::size_t kPiece = 64 * 1024;
+constexpr std::size_t kReadPiece = 16 * 1024;
+// A connection's unread bytes stop here: one whole message, and a piece.
+constexpr std::size_t kMostBuffered = wire::kMaxFrame + 9 + kReadPiece;
+// How often the deadlines and the hold are looked at; each is kept to this much.
+constexpr milliseconds kSweep{250};
+// A notice is read by a client that still reads within this time after it was sent.
+constexpr seconds kFarewell{1};
+// Out of descriptors or memory, accepting waits this long, after making room when it can.
+constexpr milliseconds kAcceptPause{100};
+constexpr seconds kAcceptComplaintGap{10};
+
+Clock::duration Allowance(seconds base, std::size_t bytes) {
+    return base + kPieceTime * static_cast<long>(bytes / kPiece);
 }
 
-// The rest of a message, in pieces, so that a large frame on a slow link is not cut off
-// while a stalled one is.
-bool ReceiveRest(int socket, std::uint8_t* bytes, std::size_t count) {
-    for (std::size_t done = 0; done < count; done += kMidMessagePiece) {
-        if (!wire::ReceiveAll(socket, bytes + done, std::min(kMidMessagePiece, count - done), kMidMessageWaitMs))
-            return false;
-    }
-    return true;
+std::string Seconds(Clock::duration duration) {
+    return std::to_string(std::chrono::duration_cast<seconds>(duration + milliseconds(500)).count()) + " s";
 }
 
-// "HOST:PORT" of the other end, for the log.
-std::string PeerOf(int socket) {
-    sockaddr_storage address{};
-    socklen_t length = sizeof address;
-    char host[NI_MAXHOST] = "?";
-    char port[NI_MAXSERV] = "?";
-    if (::getpeername(socket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        ::getnameinfo(reinterpret_cast<sockaddr*>(&address), length, host, sizeof host, port, sizeof port,
-                      NI_NUMERICHOST | NI_NUMERICSERV);
-    return address.ss_family == AF_INET6 ? "[" + std::string(host) + "]:" + port : std::string(host) + ":" + port;
+std::string PeerText(const tcp::endpoint& endpoint) {
+    const std::string host = endpoint.address().to_string();
+    const std::string port = std::to_string(endpoint.port());
+    return endpoint.address().is_v6() ? "[" + host + "]:" + port : host + ":" + port;
 }
+
+int Native(tcp::socket& socket) { return static_cast<int>(socket.native_handle()); }
+
+bool OutOfResources(const std::error_code& error) {
+    return error == asio::error::no_descriptors || error == asio::error::no_buffer_space ||
+           error == asio::error::no_memory || error == std::errc::too_many_files_open_in_system;
+}
+
+struct Connection {
+    Connection(asio::io_context& io, tcp::socket accepted) : socket(std::move(accepted)), farewell(io) {}
+
+    std::uint64_t id = 0;
+    std::string peer;
+    tcp::socket socket;
+    asio::steady_timer farewell;
+    // The nonce its proof must answer; empty once proven, or when no token is asked.
+    std::vector<std::uint8_t> nonce;
+    Clock::time_point proofBy;
+    std::array<std::uint8_t, kReadPiece> piece{};
+    std::vector<std::uint8_t> in;
+    std::vector<std::uint8_t> out;
+    bool reading = false;
+    bool writing = false;
+    bool calling = false;
+    bool closing = false;
+    Clock::time_point accepted;
+    Clock::time_point lastActive;
+    std::optional<Clock::time_point> messageStart;
+    std::optional<Clock::time_point> deadline;
+    std::string deadlineReason;
+};
+
+struct Job {
+    BoothAccess::Caller caller;
+    ClientMessage message;
+};
 
 }  // namespace
 
+struct BoothServer::Impl {
+    Impl(UsbDriver& booth, ServerOptions serverOptions)
+        : options(std::move(serverOptions)),
+          access(booth, options.shared, options.exchanges, [this](const std::string& line) { Log(line); }) {}
+
+    void Log(const std::string& line) {
+        if (!options.connections) return;
+        const std::lock_guard lock(logMutex);
+        *options.connections << line << std::endl;
+    }
+
+    // ---- The network's thread ----
+
+    void StartAccept() {
+        acceptor.async_accept([this](std::error_code error, tcp::socket socket) {
+            if (error == asio::error::operation_aborted) return;
+            if (error) {
+                AcceptFailed(error);
+                return;
+            }
+            Welcome(std::move(socket));
+            StartAccept();
+        });
+    }
+
+    // No failure of accept ends the server: a connection that gave up before it was taken, a
+    // process out of descriptors. Out of them, the connection idle longest makes room.
+    void AcceptFailed(const std::error_code& error) {
+        const bool starved = OutOfResources(error);
+        const Clock::time_point now = Clock::now();
+        if (now - lastAcceptComplaint >= kAcceptComplaintGap) {
+            lastAcceptComplaint = now;
+            Log("accept failed: " + error.message() + "; accepting again");
+        }
+        const bool roomMade = starved && MakeRoom("the server is out of descriptors");
+        acceptPause.expires_after(starved && !roomMade ? kAcceptPause : milliseconds(0));
+        acceptPause.async_wait([this](std::error_code waited) {
+            if (!waited) StartAccept();
+        });
+    }
+
+    void Welcome(tcp::socket socket) {
+        std::error_code error;
+        const tcp::endpoint remote = socket.remote_endpoint(error);
+        auto connection = std::make_shared<Connection>(io, std::move(socket));
+        Connection& c = *connection;
+        c.id = nextId++;
+        c.peer = error ? std::string("?") : PeerText(remote);
+        c.accepted = c.lastActive = Clock::now();
+        const int native = Native(c.socket);
+        net::KeepPrivate(native);
+        net::SetNoDelay(native);
+        net::SetKeepAlive(native);
+        if (!options.token.empty()) {
+            c.nonce = RandomBytes(wire::kNonceSize);
+            c.proofBy = c.accepted + kProofTime;
+        }
+        const std::vector<std::uint8_t> greeting = wire::EncodeGreeting({wire::kVersion, options.behind, c.nonce});
+        if (static_cast<int>(connections.size()) >= options.maxConnections &&
+            !MakeRoom(std::to_string(connections.size()) + " connections are open")) {
+            Log(c.peer + " refused: " + std::to_string(connections.size()) + " connections are open already");
+            std::vector<std::uint8_t> words = greeting;
+            words.insert(words.end(), {wire::kNotice, static_cast<std::uint8_t>(wire::Notice::TooManyConnections)});
+            SayFarewell(connection, std::move(words));
+            return;
+        }
+        connections.emplace(c.id, connection);
+        access.Join(c.id);
+        Log(c.peer + " connected");
+        Send(connection, greeting);
+        StartRead(connection);
+    }
+
+    // Ends the connection idle longest that neither holds the booth nor waits for a call, the
+    // unproven first; false when every connection is busy or holds the booth.
+    bool MakeRoom(const std::string& why) {
+        std::shared_ptr<Connection> chosen;
+        for (const auto& [id, connection] : connections) {
+            const Connection& c = *connection;
+            if (c.calling || c.writing || access.StatusFor(id).hold == wire::Hold::Yours) continue;
+            const auto rank = [](const Connection& x) { return std::pair(x.nonce.empty(), x.lastActive); };
+            if (!chosen || rank(c) < rank(*chosen)) chosen = connection;
+        }
+        if (!chosen) return false;
+        Drop(chosen, "dropped to make room (" + why + "), idle for " + Seconds(Clock::now() - chosen->lastActive));
+        return true;
+    }
+
+    void StartRead(const std::shared_ptr<Connection>& connection) {
+        Connection& c = *connection;
+        if (c.closing || c.reading || c.in.size() >= kMostBuffered) return;
+        c.reading = true;
+        c.socket.async_read_some(asio::buffer(c.piece), [this, connection](std::error_code error, std::size_t n) {
+            Connection& c = *connection;
+            c.reading = false;
+            if (c.closing) return;
+            if (error) {
+                Lost(connection, error);
+                return;
+            }
+            c.in.insert(c.in.end(), c.piece.begin(), c.piece.begin() + static_cast<std::ptrdiff_t>(n));
+            c.lastActive = Clock::now();
+            Process(connection);
+            StartRead(connection);
+        });
+    }
+
+    void Lost(const std::shared_ptr<Connection>& connection, const std::error_code& error) {
+        const Connection& c = *connection;
+        if (error != asio::error::eof) {
+            Drop(connection, "lost: " + error.message());
+        } else if (!c.nonce.empty() && !c.in.empty()) {
+            // A client that only read the greeting (a program asking what stands behind) leaves
+            // without a word, which is no failed proof.
+            Drop(connection, "refused: wrong or missing token");
+        } else {
+            Drop(connection, "closed");
+        }
+    }
+
+    // Takes the proof, then the next whole message, unless a call or a reply is under way.
+    void Process(const std::shared_ptr<Connection>& connection) {
+        Connection& c = *connection;
+        if (c.closing || c.calling || c.writing) return;
+        if (!c.nonce.empty()) {
+            if (c.in.size() < wire::kProofSize) return;
+            const Digest expected = HmacSha256(options.token, c.nonce);
+            if (!SameDigest(c.in.data(), expected.data(), wire::kProofSize)) {
+                Drop(connection, "refused: wrong or missing token",
+                     std::vector<std::uint8_t>{wire::kNotice, static_cast<std::uint8_t>(wire::Notice::WrongToken)});
+                return;
+            }
+            c.in.erase(c.in.begin(), c.in.begin() + wire::kProofSize);
+            c.nonce.clear();
+        }
+        ParsedMessage parsed = ParseMessage(c.in);
+        if (parsed.outcome == ParsedMessage::Outcome::Invalid) {
+            Drop(connection, "dropped: it " + parsed.problem);
+            return;
+        }
+        if (parsed.outcome == ParsedMessage::Outcome::Incomplete) {
+            // Between messages a client may idle as long as it likes.
+            if (c.in.empty()) {
+                c.messageStart.reset();
+                c.deadline.reset();
+                return;
+            }
+            if (!c.messageStart) c.messageStart = Clock::now();
+            const Clock::duration allowance = Allowance(kMessageTime, parsed.size);
+            c.deadline = *c.messageStart + allowance;
+            c.deadlineReason = "dropped: a message did not come whole within " + Seconds(allowance);
+            return;
+        }
+        c.in.erase(c.in.begin(), c.in.begin() + static_cast<std::ptrdiff_t>(parsed.size));
+        c.messageStart.reset();
+        c.deadline.reset();
+        Dispatch(connection, std::move(parsed.message));
+    }
+
+    void Dispatch(const std::shared_ptr<Connection>& connection, ClientMessage message) {
+        Connection& c = *connection;
+        if (message.kind == wire::kStatus) {
+            Send(connection, wire::EncodeStatus(access.StatusFor(c.id)));
+            return;
+        }
+        // Asking who holds the booth keeps no hold: only calls do.
+        access.Touch(c.id);
+        const BoothAccess::Caller caller{c.id, c.peer};
+        if (std::optional<std::vector<std::uint8_t>> refusal = access.Refusal(caller, message.kind)) {
+            Send(connection, std::move(*refusal));
+            return;
+        }
+        c.calling = true;
+        {
+            const std::lock_guard lock(jobsMutex);
+            jobs.push_back({caller, std::move(message)});
+        }
+        jobReady.notify_one();
+    }
+
+    void Answered(std::uint64_t id, std::vector<std::uint8_t> reply) {
+        const auto found = connections.find(id);
+        if (found == connections.end()) return;
+        found->second->calling = false;
+        Send(found->second, std::move(reply));
+    }
+
+    void Send(const std::shared_ptr<Connection>& connection, std::vector<std::uint8_t> bytes) {
+        Connection& c = *connection;
+        c.out = std::move(bytes);
+        c.writing = true;
+        const Clock::duration allowance = Allowance(kReplyTime, c.out.size());
+        c.deadline = Clock::now() + allowance;
+        c.deadlineReason = "dropped: it did not read its reply within " + Seconds(allowance);
+        asio::async_write(c.socket, asio::buffer(c.out), [this, connection](std::error_code error, std::size_t) {
+            Connection& c = *connection;
+            c.writing = false;
+            if (c.closing) return;
+            if (error) {
+                Lost(connection, error);
+                return;
+            }
+            c.out.clear();
+            c.deadline.reset();
+            c.lastActive = Clock::now();
+            Process(connection);
+            StartRead(connection);
+        });
+    }
+
+    // Ends a connection for good, with its reason on one line; `lastWords`, when given, are
+    // sent first, for a client that still reads to learn why.
+    void Drop(const std::shared_ptr<Connection>& connection, const std::string& why,
+              std::vector<std::uint8_t> lastWords = {}) {
+        Connection& c = *connection;
+        if (c.closing) return;
+        connections.erase(c.id);
+        {
+            const std::lock_guard lock(jobsMutex);
+            std::erase_if(jobs, [&c](const Job& job) { return job.caller.id == c.id; });
+        }
+        const bool held = access.Leave(c.id);
+        Log(c.peer + " " + why + (held ? "; the booth is free" : ""));
+        if (lastWords.empty()) {
+            c.closing = true;
+            std::error_code ignored;
+            c.socket.close(ignored);
+        } else {
+            SayFarewell(connection, std::move(lastWords));
+        }
+    }
+
+    // Sends the words, shuts the sending side so they arrive before the end, and closes soon
+    // after, whether or not the client read them.
+    void SayFarewell(const std::shared_ptr<Connection>& connection, std::vector<std::uint8_t> words) {
+        Connection& c = *connection;
+        c.closing = true;
+        c.out = std::move(words);
+        const auto close = [connection] {
+            std::error_code ignored;
+            connection->socket.close(ignored);
+        };
+        c.farewell.expires_after(kFarewell);
+        c.farewell.async_wait([close](std::error_code) { close(); });
+        asio::async_write(c.socket, asio::buffer(c.out), [connection](std::error_code error, std::size_t) {
+            std::error_code ignored;
+            if (!error) connection->socket.shutdown(tcp::socket::shutdown_send, ignored);
+        });
+    }
+
+    void StartSweep() {
+        sweep.expires_after(kSweep);
+        sweep.async_wait([this](std::error_code error) {
+            if (error) return;
+            Sweep();
+            StartSweep();
+        });
+    }
+
+    void Sweep() {
+        const Clock::time_point now = Clock::now();
+        std::vector<std::shared_ptr<Connection>> all;
+        for (const auto& [id, connection] : connections) all.push_back(connection);
+        for (const std::shared_ptr<Connection>& connection : all) {
+            const Connection& c = *connection;
+            if (!c.nonce.empty() && now >= c.proofBy) {
+                Drop(connection, "dropped: no proof of the token within " + Seconds(kProofTime));
+            } else if (c.deadline && now >= *c.deadline) {
+                Drop(connection, c.deadlineReason);
+            }
+        }
+        if (std::optional<std::string> holder = access.EndIdleHold(options.holdIdle)) {
+            Log(*holder + " made no call for " + std::to_string(options.holdIdle.count()) + " s; the booth is free");
+        }
+    }
+
+    ServerOptions options;
+    std::mutex logMutex;
+    BoothAccess access;
+    asio::io_context io;
+    tcp::acceptor acceptor{io};
+    asio::steady_timer sweep{io};
+    asio::steady_timer acceptPause{io};
+    Clock::time_point lastAcceptComplaint{};
+    std::map<std::uint64_t, std::shared_ptr<Connection>> connections;
+    std::uint64_t nextId = 1;
+
+    // Handed from the network's thread to the library's.
+    std::mutex jobsMutex;
+    std::condition_variable jobReady;
+    std::deque<Job> jobs;
+    bool stopping = false;
+};
+
 BoothServer::BoothServer(UsbDriver& booth, ServerOptions options)
-    : booth_(booth), options_(std::move(options)), answer_(std::make_unique<std::uint8_t[]>(wire::kMaxFrame)) {}
+    : impl_(std::make_unique<Impl>(booth, std::move(options))) {}
 
-BoothServer::~BoothServer() {
-    for (const Connection& connection : connections_) net::Close(connection.socket);
-    if (listener_ >= 0) net::Close(listener_);
-}
-
-void BoothServer::Log(const std::string& line) const {
-    if (options_.connections) *options_.connections << line << std::endl;
-}
+BoothServer::~BoothServer() = default;
 
 std::uint16_t BoothServer::Listen(const wire::Endpoint& endpoint) {
     const std::string where = endpoint.host + ":" + std::to_string(endpoint.port);
-    if (options_.token.empty() && !wire::IsLoopback(endpoint.host)) {
+    if (impl_->options.token.empty() && !wire::IsLoopback(endpoint.host)) {
         throw std::runtime_error("will not listen on " + where +
                                  " without --token-file: whoever reaches it could reprogram the booth; listen on "
                                  "127.0.0.1 and use an SSH tunnel, or give a token");
@@ -81,186 +421,92 @@ std::uint16_t BoothServer::Listen(const wire::Endpoint& endpoint) {
     const int lookup = ::getaddrinfo(endpoint.host.c_str(), std::to_string(endpoint.port).c_str(), &hints, &found);
     if (lookup != 0) throw std::runtime_error("cannot resolve " + endpoint.host + ": " + ::gai_strerror(lookup));
     std::string failure = "no address for " + endpoint.host;
-    for (addrinfo* address = found; address && listener_ < 0; address = address->ai_next) {
-        const int socket = net::Open(*address);
-        if (socket == net::kNoSocket) continue;
+    tcp::acceptor& acceptor = impl_->acceptor;
+    for (const addrinfo* address = found; address && !acceptor.is_open(); address = address->ai_next) {
+        tcp::endpoint local;
+        if (address->ai_addrlen > local.capacity()) continue;
+        std::memcpy(local.data(), address->ai_addr, address->ai_addrlen);
+        local.resize(address->ai_addrlen);
+        std::error_code error;
+        acceptor.open(local.protocol(), error);
+        if (error) continue;
+        const int native = static_cast<int>(acceptor.native_handle());
+        net::KeepPrivate(native);
         // A booth plugged back in takes its old port at once.
-        net::SetReuseAddress(socket);
-        if (::bind(socket, address->ai_addr, address->ai_addrlen) == 0 && ::listen(socket, kBacklog) == 0) {
-            listener_ = socket;
-        } else {
-            failure = "cannot listen on " + where + ": " + net::LastError();
-            net::Close(socket);
-        }
+        net::SetReuseAddress(native);
+        if (!acceptor.bind(local, error) && !acceptor.listen(asio::socket_base::max_listen_connections, error)) break;
+        failure = "cannot listen on " + where + ": " + error.message();
+        acceptor.close(error);
     }
     ::freeaddrinfo(found);
-    if (listener_ < 0) throw std::runtime_error(failure);
-    sockaddr_storage bound{};
-    socklen_t length = sizeof bound;
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&bound), &length);
-    const auto port = bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port
-                                                  : reinterpret_cast<sockaddr_in*>(&bound)->sin_port;
-    return ntohs(port);
+    if (!acceptor.is_open()) throw std::runtime_error(failure);
+    return acceptor.local_endpoint().port();
 }
 
 void BoothServer::Serve() {
-    // Every connected client is served, one message at a time, as several programs would share
-    // one booth; a client that idles between its messages keeps no other waiting.
+    Impl& impl = *impl_;
+    impl.StartAccept();
+    impl.StartSweep();
+    std::exception_ptr networkFailure;
+    std::thread network([&impl, &networkFailure] {
+        try {
+            impl.io.run();
+        } catch (...) {
+            networkFailure = std::current_exception();
+        }
+        const std::lock_guard lock(impl.jobsMutex);
+        impl.stopping = true;
+        impl.jobReady.notify_one();
+    });
     for (;;) {
-        std::vector<net::PollEntry> sockets{{listener_}};
-        for (const Connection& connection : connections_) sockets.push_back({connection.socket});
-        if (net::Poll(sockets, wire::kWaitForever) < 0) throw std::runtime_error("poll failed: " + net::LastError());
-        for (std::size_t i = 1; i < sockets.size(); ++i) {
-            if (!sockets[i].ready) continue;
-            Connection& connection = *Find(sockets[i].socket);
-            const bool keep = connection.nonce.empty() ? HandleMessage(connection.socket) : CheckProof(connection);
-            if (!keep) Close(connection);
+        Job job;
+        {
+            std::unique_lock lock(impl.jobsMutex);
+            impl.jobReady.wait(lock, [&impl] { return impl.stopping || !impl.jobs.empty(); });
+            if (impl.stopping) break;
+            job = std::move(impl.jobs.front());
+            impl.jobs.pop_front();
         }
-        if (sockets[0].ready) Accept();
+        std::vector<std::uint8_t> reply = impl.access.Call(job.caller, job.message);
+        asio::post(impl.io, [&impl, id = job.caller.id, reply = std::move(reply)]() mutable {
+            impl.Answered(id, std::move(reply));
+        });
     }
+    impl.io.stop();
+    network.join();
+    if (networkFailure) std::rethrow_exception(networkFailure);
 }
 
-BoothServer::Connection* BoothServer::Find(int socket) {
-    for (Connection& connection : connections_) {
-        if (connection.socket == socket) return &connection;
+void BoothServer::Stop() {
+    {
+        const std::lock_guard lock(impl_->jobsMutex);
+        impl_->stopping = true;
     }
-    return nullptr;
+    impl_->jobReady.notify_one();
+    impl_->io.stop();
 }
 
-void BoothServer::Accept() {
-    const int socket = net::Accept(listener_);
-    if (socket == net::kNoSocket) {
-        if (net::AcceptMayRetry()) return;
-        throw std::runtime_error("accept failed: " + net::LastError());
+std::string ServerToken(const std::string& tokenFile, std::ostream& err) {
+    std::string token = ReadToken(tokenFile);
+    if (token.size() < kShortestToken) {
+        throw std::runtime_error(tokenFile + ": the token is " + std::to_string(token.size()) +
+                                 " bytes, too short to guard a booth; give one of at least " +
+                                 std::to_string(kShortestToken) + " (openssl rand -hex 32 > " + tokenFile + ")");
     }
-    net::SetNoDelay(socket);
-    Connection connection{socket, PeerOf(socket), {}};
-    if (!options_.token.empty()) connection.nonce = RandomBytes(wire::kNonceSize);
-    Log(connection.peer + " connected");
-    if (!wire::SendAll(socket, wire::EncodeGreeting({wire::kVersion, options_.behind, connection.nonce}))) {
-        Log(connection.peer + " closed");
-        net::Close(socket);
-        return;
+    if (platform::OthersMayRead(tokenFile)) {
+        err << "warning: other users of this machine may read " << tokenFile << "; chmod 600 " << tokenFile
+            << std::endl;
     }
-    connections_.push_back(std::move(connection));
-}
-
-bool BoothServer::CheckProof(Connection& connection) {
-    std::uint8_t proof[wire::kProofSize];
-    // A client that only read the greeting (a program asking what stands behind) leaves
-    // without a word, which is no failed proof.
-    if (!wire::ReceiveAll(connection.socket, proof, 1, kMidMessageWaitMs)) return false;
-    const Digest expected = HmacSha256(options_.token, connection.nonce);
-    if (!ReceiveRest(connection.socket, proof + 1, sizeof proof - 1) ||
-        !SameDigest(proof, expected.data(), sizeof proof)) {
-        Log(connection.peer + " refused: wrong or missing token");
-        return false;
-    }
-    connection.nonce.clear();
-    return true;
-}
-
-void BoothServer::Close(const Connection& connection) {
-    const int socket = connection.socket;
-    if (holder_ == socket) {
-        holder_ = -1;
-        Log(connection.peer + " closed; the booth is free");
-    } else {
-        Log(connection.peer + " closed");
-    }
-    net::Close(socket);
-    std::erase_if(connections_, [socket](const Connection& c) { return c.socket == socket; });
-}
-
-bool BoothServer::MayReach(int socket, bool opening) {
-    if (options_.shared || holder_ == socket || (holder_ < 0 && opening)) return true;
-    Connection* connection = Find(socket);
-    const Connection* holder = Find(holder_);
-    // A window polls five times a second: its refusal is told once.
-    if (connection && !connection->toldHeld) {
-        connection->toldHeld = true;
-        Log(connection->peer + " refused: the booth is held by " + (holder ? holder->peer : "no one"));
-    }
-    return false;
-}
-
-bool BoothServer::HandleMessage(int socket) {
-    std::uint8_t kind = 0;
-    if (!wire::ReceiveAll(socket, &kind, 1, wire::kWaitForever)) return false;
-    std::ostream* log = options_.exchanges;
-    std::vector<std::uint8_t> reply{kind};
-    if (kind == wire::kOpen) {
-        std::uint8_t device[2];
-        if (!ReceiveRest(socket, device, sizeof device)) return false;
-        int result = 0;
-        if (MayReach(socket, true)) {
-            result = booth_.Open(wire::GetInt16(device));
-            if (!options_.shared && result != 0 && holder_ < 0) {
-                holder_ = socket;
-                if (const Connection* connection = Find(socket)) Log(connection->peer + " holds the booth");
-            }
-        }
-        wire::PutInt32(reply, result);
-        if (log) *log << "Open -> " << result << std::endl;
-    } else if (kind == wire::kMeasure) {
-        std::uint8_t header[kMeasureHeader];
-        if (!ReceiveRest(socket, header, sizeof header)) return false;
-        // The library may write its values; they stay here.
-        std::vector<int> values(kMeasureValues);
-        const bool result = MayReach(socket, false) &&
-                            booth_.Measure(header[0] != 0, header[1] != 0, header[2] != 0, wire::GetInt16(header + 3),
-                                           wire::GetInt32(header + 5), wire::GetInt32(header + 9), values.data());
-        reply.push_back(result ? 1 : 0);
-        if (log) *log << "Measure -> " << result << std::endl;
-    } else if (kind == wire::kCommand) {
-        std::uint8_t header[kCommandHeader];
-        if (!ReceiveRest(socket, header, sizeof header)) return false;
-        const int timeout = wire::GetInt32(header);
-        const int length = wire::GetInt32(header + 4);
-        if (length < 0 || length > wire::kMaxFrame) return false;
-        std::vector<std::uint8_t> request(static_cast<std::size_t>(length));
-        if (!ReceiveRest(socket, request.data(), request.size())) return false;
-        // Cleared, so that an answer of unknown length ends at its last nonzero byte: a driver
-        // that leaves the length unset, or sets one it cannot have meant, is read as such a
-        // library is read locally.
-        std::memset(answer_.get(), 0, dirty_);
-        int answerLength = kAnswerLengthNotSet;
-        const bool ok =
-            MayReach(socket, false) && booth_.UsbCmdType1(request.data(), length, answer_.get(), answerLength, timeout);
-        const bool lengthKnown = IsAnswerLength(answerLength);
-        // A driver that tells the length is taken to write no further; one that does not may
-        // have written anywhere.
-        dirty_ = lengthKnown ? static_cast<std::size_t>(answerLength) : wire::kMaxFrame;
-        const std::size_t sent = !ok ? 0
-                                 : lengthKnown
-                                     ? static_cast<std::size_t>(answerLength)
-                                     : static_cast<std::size_t>(UpToLastNonzero(answer_.get(), kAnswerBufferSize));
-        reply.push_back(!ok ? wire::kFailed : lengthKnown ? wire::kAnswered : wire::kAnsweredLengthUnknown);
-        wire::PutInt32(reply, static_cast<std::int32_t>(sent));
-        reply.insert(reply.end(), answer_.get(), answer_.get() + sent);
-        if (log) {
-            const unsigned code = length >= 2 ? static_cast<unsigned>(request[0] << 8 | request[1]) : 0;
-            *log << Hex(code) << " " << booth::CommandName(static_cast<std::uint16_t>(code)) << " (" << length
-                 << " bytes)";
-            if (ok && sent >= booth::kAnswerHeaderSize) {
-                *log << " -> " << Hex(static_cast<unsigned>(answer_[2] << 8 | answer_[3])) << " (" << sent << " bytes)";
-            } else {
-                *log << (ok ? " -> short answer" : " -> no answer");
-            }
-            *log << std::endl;
-        }
-    } else {
-        return false;
-    }
-    return wire::SendAll(socket, reply);
+    return token;
 }
 
 void ListenAndServe(UsbDriver& booth, ServerOptions options, const std::string& listen, const std::string& tokenFile) {
-    if (!tokenFile.empty()) options.token = ReadToken(tokenFile);
+    if (!tokenFile.empty()) options.token = ServerToken(tokenFile, std::cerr);
     BoothServer server(booth, std::move(options));
     const wire::Endpoint endpoint = wire::ParseEndpoint(listen).value();
     const std::uint16_t port = server.Listen(endpoint);
     // The first line tells a script (or a test) where the booth can be reached.
     std::cout << "listening on " << endpoint.host << ":" << port << std::endl;
     server.Serve();
+    throw std::runtime_error("the server stopped");
 }

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <ostream>
 #include <string>
-#include <vector>
 
 #include "protocol/usb_driver.h"
 #include "protocol/wire_protocol.h"
@@ -15,16 +15,25 @@ struct ServerOptions {
     // When not empty, every connection proves that it knows it before its first call.
     std::string token;
     // Every connection reaches the booth, one call at a time; otherwise the first to open it
-    // holds it until that connection closes.
+    // holds it until that connection closes, or makes no call for holdIdle.
     bool shared = true;
+    // Well above the longest wait of any procedure between two calls (the lamp test's minute),
+    // so only a holder that froze or vanished loses the booth.
+    std::chrono::seconds holdIdle{300};
+    // Beyond this many connections the one idle longest, unless it holds the booth or waits for
+    // a call, makes room; when none can, the newcomer is refused.
+    int maxConnections = 64;
     // One line per exchange.
     std::ostream* exchanges = nullptr;
-    // One line per connection: who connected, held the booth, was refused, closed.
+    // One line per connection: who connected, held the booth, was refused, closed and why.
     std::ostream* connections = nullptr;
 };
 
 // Serves one booth (the virtual one, a replayed trace, or a driver library) over TCP in the
-// framing of protocol/wire_protocol.h, from one thread: every call reaches the booth alone.
+// framing of protocol/wire_protocol.h. The calls reach the booth from the thread that runs
+// Serve, one at a time; the network runs on a thread of its own, so a connection is accepted,
+// greeted and told who holds the booth while the library works, and no connection's bytes,
+// or its failure to read its replies, hold up another's.
 class BoothServer {
 public:
     BoothServer(UsbDriver& booth, ServerOptions options);
@@ -36,43 +45,24 @@ public:
     // Raises std::runtime_error when the address cannot be had, or when it can be reached
     // from other machines and no token guards it.
     std::uint16_t Listen(const wire::Endpoint& endpoint);
-    // Serves every connection that comes until the process ends.
-    [[noreturn]] void Serve();
-    // Reads one message from a connected client and answers it; false when the connection is to
-    // end (the client left, or sent what the server cannot read).
-    bool HandleMessage(int socket);
+    // Serves every connection that comes until Stop.
+    void Serve();
+    // From any thread: Serve returns once the call in the library, if any, has.
+    void Stop();
 
 private:
-    struct Connection {
-        int socket;
-        std::string peer;
-        // The nonce its proof must answer; empty once proven, or when no token is asked.
-        std::vector<std::uint8_t> nonce;
-        bool toldHeld = false;
-    };
-
-    void Accept();
-    // Takes the proof of a connection that owes one; false when it is wrong or missing.
-    bool CheckProof(Connection& connection);
-    void Close(const Connection& connection);
-    // Whether this connection may reach the booth now; takes the hold when it is free.
-    bool MayReach(int socket, bool opening);
-    void Log(const std::string& line) const;
-    Connection* Find(int socket);
-
-    UsbDriver& booth_;
-    ServerOptions options_;
-    int listener_ = -1;
-    std::vector<Connection> connections_;
-    int holder_ = -1;
-    std::unique_ptr<std::uint8_t[]> answer_;
-    // The leading bytes of answer_ a driver may have written since it was last cleared.
-    std::size_t dirty_ = wire::kMaxFrame;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
 };
+
+// What the server asks of a token, read from its file: raises std::runtime_error for one too
+// short to guard a booth; warns on `err` when others may read the file.
+std::string ServerToken(const std::string& tokenFile, std::ostream& err);
+constexpr std::size_t kShortestToken = 16;
 
 // What orb-booth-sim and orb-bridge do once they have a booth: listen on `listen` (HOST:PORT, as
 // their command line checked it), guarded by the token that `tokenFile` holds when one is named,
 // say where on standard output, and serve until the process ends. Raises what Listen and
-// ReadToken raise.
+// ServerToken raise.
 [[noreturn]] void ListenAndServe(UsbDriver& booth, ServerOptions options, const std::string& listen,
                                  const std::string& tokenFile);

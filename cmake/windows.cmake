@@ -25,6 +25,9 @@ function(orb_host_headers target header)
 endfunction()
 orb_host_headers(nlohmann_json::nlohmann_json nlohmann/json.hpp)
 orb_host_headers(CLI11::CLI11 CLI/CLI.hpp)
+# asio's Windows half takes its sockets from Winsock and AcceptEx from mswsock.
+orb_host_headers(asio::asio asio/version.hpp)
+set_property(TARGET asio::asio APPEND PROPERTY INTERFACE_LINK_LIBRARIES ws2_32 mswsock)
 
 add_subdirectory(protocol)
 add_subdirectory(sim)

@@ -1,5 +1,6 @@
 #include "protocol/booth_protocol.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace booth {
@@ -57,6 +58,12 @@ const CommandInfo* FindCommand(std::uint16_t code) {
         if (command.code == code) return &command;
     }
     return nullptr;
+}
+
+int LongestTimeoutMs() {
+    int longest = 0;
+    for (const CommandInfo& command : kCommands) longest = std::max(longest, command.timeoutMs);
+    return longest;
 }
 
 std::string CommandName(std::uint16_t code) {

@@ -125,6 +125,9 @@ std::span<const CommandInfo> Commands();
 // The command's row, or nothing for a code the booth does not know.
 const CommandInfo* FindCommand(std::uint16_t code);
 
+// The longest wait of any command: no caller needs the driver to wait longer.
+int LongestTimeoutMs();
+
 // The command's name ("GetProfile"), or an empty text for a code the booth does not know.
 std::string CommandName(std::uint16_t code);
 // A command given by name or by its code ("GetProfile", "0x7720", "30496").

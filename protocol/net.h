@@ -35,6 +35,15 @@ void SetNonBlocking(int socket, bool on);
 void SetNoDelay(int socket);
 // A server started again takes its old port at once.
 void SetReuseAddress(int socket);
+// Probes a connection that has gone quiet, so a peer that vanished without closing (a laptop off
+// the network) is found within about two minutes: a minute of silence, then ten probes six
+// seconds apart; the connection then fails as broken.
+void SetKeepAlive(int socket);
+constexpr int kKeepAliveIdleSeconds = 60;
+constexpr int kKeepAliveIntervalSeconds = 6;
+constexpr int kKeepAliveProbes = 10;
+// Not inherited by programs this one starts, for a socket that another library made.
+void KeepPrivate(int socket);
 
 // Begins a connection without waiting for it; true when it is made or on its way.
 bool StartConnect(int socket, const addrinfo& address);

@@ -3,6 +3,9 @@
 
 #include "protocol/net.h"
 
+// After net.h, which brings winsock2.h: mstcpip.h needs it first.
+#include <mstcpip.h>
+
 namespace net {
 namespace {
 
@@ -51,6 +54,16 @@ void SetReuseAddress(int socket) {
     const BOOL on = TRUE;
     ::setsockopt(Handle(socket), SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&on), sizeof on);
 }
+
+void SetKeepAlive(int socket) {
+    // Windows sends ten probes, a number it does not let older versions change; the interval
+    // makes the two minutes.
+    tcp_keepalive values{1, kKeepAliveIdleSeconds * 1000, kKeepAliveIntervalSeconds * 1000};
+    DWORD returned = 0;
+    ::WSAIoctl(Handle(socket), SIO_KEEPALIVE_VALS, &values, sizeof values, nullptr, 0, &returned, nullptr, nullptr);
+}
+
+void KeepPrivate(int socket) { Private(Handle(socket)); }
 
 bool StartConnect(int socket, const addrinfo& address) {
     return ::connect(Handle(socket), address.ai_addr, static_cast<int>(address.ai_addrlen)) == 0 ||

@@ -40,6 +40,9 @@ void SetEnvironment(const char* name, const std::string& value);
 bool IsInstallFolder(const std::filesystem::path& absoluteFolder);
 // Whether this process may make a file in the existing folder.
 bool CanWriteInto(const std::string& folder);
+// Whether users other than the file's owner may read it: its group or everyone. Windows keeps
+// who may read a file in a list this does not read: false there.
+bool OthersMayRead(const std::string& file);
 
 // The folders of each user's own files, without a final separator; empty when none can be
 // named. Settings: $XDG_CONFIG_HOME or ~/.config; %APPDATA%. Data: $XDG_DATA_HOME or

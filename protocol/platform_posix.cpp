@@ -1,4 +1,5 @@
 #include <locale.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -54,6 +55,11 @@ bool IsInstallFolder(const std::filesystem::path& absoluteFolder) {
 }
 
 bool CanWriteInto(const std::string& folder) { return ::access(folder.c_str(), W_OK) == 0; }
+
+bool OthersMayRead(const std::string& file) {
+    struct stat status {};
+    return ::stat(file.c_str(), &status) == 0 && (status.st_mode & (S_IRGRP | S_IROTH)) != 0;
+}
 
 std::string UserSettingsFolder() { return BaseFolder("XDG_CONFIG_HOME", ".config"); }
 

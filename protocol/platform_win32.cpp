@@ -64,6 +64,8 @@ bool IsInstallFolder(const std::filesystem::path& absoluteFolder) {
            IsWithin(absoluteFolder, FolderVariable("ProgramFiles(x86)"));
 }
 
+bool OthersMayRead(const std::string&) { return false; }
+
 bool CanWriteInto(const std::string& folder) {
     // The folder's read-only attribute says nothing of who may make files in it: only trying does.
     wchar_t probe[MAX_PATH + 1];

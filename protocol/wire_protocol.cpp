@@ -37,8 +37,9 @@ bool SendAll(int socket, const std::vector<std::uint8_t>& bytes) {
     return true;
 }
 
-bool ReceiveAll(int socket, std::uint8_t* bytes, std::size_t count, int timeoutMs) {
+bool ReceiveAll(int socket, std::uint8_t* bytes, std::size_t count, int timeoutMs, bool* timedOut) {
     using Clock = std::chrono::steady_clock;
+    if (timedOut) *timedOut = false;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     std::size_t received = 0;
     while (received < count) {
@@ -53,10 +54,16 @@ bool ReceiveAll(int socket, std::uint8_t* bytes, std::size_t count, int timeoutM
         int wait = kWaitForever;
         if (timeoutMs != kWaitForever) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            if (left <= 0) return false;
+            if (left <= 0) {
+                if (timedOut) *timedOut = true;
+                return false;
+            }
             wait = static_cast<int>(left);
         }
-        if (!WaitFor(socket, false, wait)) return false;
+        if (!WaitFor(socket, false, wait)) {
+            if (timedOut) *timedOut = true;
+            return false;
+        }
     }
     return true;
 }
@@ -110,6 +117,16 @@ std::vector<std::uint8_t> EncodeGreeting(const Greeting& greeting) {
     bytes.push_back(static_cast<std::uint8_t>(greeting.behind));
     bytes.push_back(greeting.nonce.empty() ? 0 : 1);
     bytes.insert(bytes.end(), greeting.nonce.begin(), greeting.nonce.end());
+    return bytes;
+}
+
+std::vector<std::uint8_t> EncodeStatus(const Status& status) {
+    std::vector<std::uint8_t> bytes{kStatus, static_cast<std::uint8_t>(status.hold)};
+    PutInt32(bytes, status.heldMs);
+    PutInt32(bytes, status.busyMs);
+    const std::size_t length = std::min<std::size_t>(status.holder.size(), 255);
+    bytes.push_back(static_cast<std::uint8_t>(length));
+    bytes.insert(bytes.end(), status.holder.begin(), status.holder.begin() + static_cast<std::ptrdiff_t>(length));
     return bytes;
 }
 

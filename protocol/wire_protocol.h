@@ -23,15 +23,22 @@
 // An answer is sent only when ok is 1 or 2 (n is 0 otherwise); 2 says the driver left the
 // answer's length unknown, and n then counts the bytes up to the last nonzero one. Measure's value array does not
 // travel: the booth writes nothing into it. A message the server cannot read ends the
-// connection: an unknown kind, a frame larger than kMaxFrame, or a message whose bytes stop
-// coming for a second. The server serves every connection, one message at a time, and keeps the booth
-// across them, so a restarted client meets the same booth; a stopped server is an unplugged
-// booth.
+// connection: an unknown kind, a frame larger than kMaxFrame, or a message that does not come
+// whole in time; so does a reply the client does not read. The server serves every connection,
+// one message at a time, and keeps the booth across them, so a restarted client meets the same
+// booth; a stopped server is an unplugged booth.
 namespace wire {
 
 constexpr std::uint8_t kOpen = 'O';
 constexpr std::uint8_t kCommand = 'C';
 constexpr std::uint8_t kMeasure = 'M';
+// Later additions within version 2. A client asks kStatus only after a call failed, so a server
+// that does not know it (and closes the connection) costs that client nothing it still had.
+// kNotice is a server's last word before it closes a connection: a client that does not know it
+// sees a reply of the wrong kind, fails the call and disconnects, as the close alone would have
+// made it do.
+constexpr std::uint8_t kStatus = 'S';
+constexpr std::uint8_t kNotice = 'N';
 // Neither side accepts a frame larger than the driver's answer buffer.
 constexpr std::int32_t kMaxFrame = kAnswerBufferSize;
 constexpr int kWaitForever = -1;
@@ -50,6 +57,21 @@ constexpr std::uint8_t kVersion = 2;
 constexpr std::size_t kNonceSize = 32;
 constexpr std::size_t kProofSize = 32;
 constexpr std::size_t kGreetingHead = sizeof kMagic + 3;
+
+// Why the server closes a connection, told in a notice: 'N', then one of these.
+enum class Notice : std::uint8_t { WrongToken = 1, TooManyConnections = 2 };
+
+// The reply to kStatus: 'S', hold, int32 ms held, int32 ms the library has spent in a call of
+// another connection (0 when it is in none), uint8 n, n bytes of the holder's HOST:PORT.
+enum class Hold : std::uint8_t { Free = 0, Yours = 1, Another = 2 };
+struct Status {
+    Hold hold = Hold::Free;
+    std::int32_t heldMs = 0;
+    std::int32_t busyMs = 0;
+    std::string holder;
+};
+constexpr std::size_t kStatusHead = 1 + 1 + 4 + 4 + 1;
+std::vector<std::uint8_t> EncodeStatus(const Status& status);
 
 enum class Behind : std::uint8_t { VirtualBooth = 'V', ReplayedTrace = 'R', DriverLibrary = 'L' };
 
@@ -79,7 +101,8 @@ std::optional<Endpoint> ParseEndpoint(const std::string& text);
 
 // Socket helpers; each returns false once the connection is broken or the time is up.
 bool SendAll(int socket, const std::vector<std::uint8_t>& bytes);
-bool ReceiveAll(int socket, std::uint8_t* bytes, std::size_t count, int timeoutMs);
+// timedOut, when given, tells a wait that ran out from a connection that broke.
+bool ReceiveAll(int socket, std::uint8_t* bytes, std::size_t count, int timeoutMs, bool* timedOut = nullptr);
 // A connected socket, or -1.
 int Connect(const Endpoint& endpoint, int timeoutMs);
 

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <stdexcept>
 
 #include "protocol/booth_selection.h"
 #include "protocol/crypto.h"
+#include "protocol/platform.h"
 
 namespace {
 
@@ -16,6 +18,7 @@ constexpr int kReplyMarginMs = 2000;
 constexpr std::size_t kOpenReply = 1 + 4;
 constexpr std::size_t kMeasureReply = 1 + 1;
 constexpr std::size_t kCommandReply = 1 + 1 + 4;
+constexpr int kMsPerSecond = 1000;
 
 }  // namespace
 
@@ -26,27 +29,83 @@ void TcpBackend::Disconnect() {
     socket_ = -1;
 }
 
+std::string TcpBackend::Booth() const { return "tcp:" + endpoint_.host + ":" + std::to_string(endpoint_.port); }
+
 bool TcpBackend::Call(const std::vector<std::uint8_t>& message, std::uint8_t* reply, std::size_t replySize,
                       int timeoutMs) {
     if (socket_ < 0) return false;
-    if (!wire::SendAll(socket_, message) || !wire::ReceiveAll(socket_, reply, replySize, timeoutMs) ||
-        reply[0] != message[0]) {
+    bool timedOut = false;
+    if (!wire::SendAll(socket_, message) || !wire::ReceiveAll(socket_, reply, 1, timeoutMs, &timedOut)) {
+        Disconnect();
+        if (timedOut) ExplainWait();
+        return false;
+    }
+    if (reply[0] == wire::kNotice) {
+        std::uint8_t reason = 0;
+        if (wire::ReceiveAll(socket_, &reason, 1, kReplyMarginMs)) {
+            if (reason == static_cast<std::uint8_t>(wire::Notice::WrongToken)) {
+                Complain("token", Booth() + " refused the token in " + tokenFile_ + "; no booth attached");
+            } else if (reason == static_cast<std::uint8_t>(wire::Notice::TooManyConnections)) {
+                Complain("full", Booth() + " serves as many connections as it takes; no booth attached");
+            }
+        }
+        Disconnect();
+        return false;
+    }
+    if (reply[0] != message[0] || !wire::ReceiveAll(socket_, reply + 1, replySize - 1, kReplyMarginMs)) {
         Disconnect();
         return false;
     }
     return true;
 }
 
-void TcpBackend::Complain(const std::string& line) {
-    if (complained_) return;
-    complained_ = true;
+void TcpBackend::Complain(const std::string& what, const std::string& line) {
+    if (what == lastComplaint_) return;
+    lastComplaint_ = what;
     std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+void TcpBackend::Explain(int socket) {
+    if (!serverTellsStatus_) return;
+    std::uint8_t head[wire::kStatusHead];
+    std::string holder;
+    if (!wire::SendAll(socket, {wire::kStatus}) || !wire::ReceiveAll(socket, head, sizeof head, kReplyMarginMs) ||
+        head[0] != wire::kStatus) {
+        serverTellsStatus_ = false;
+        if (socket == socket_) Disconnect();
+        return;
+    }
+    holder.resize(head[sizeof head - 1]);
+    if (!wire::ReceiveAll(socket, reinterpret_cast<std::uint8_t*>(holder.data()), holder.size(), kReplyMarginMs)) {
+        if (socket == socket_) Disconnect();
+        return;
+    }
+    const auto hold = static_cast<wire::Hold>(head[1]);
+    const std::int32_t heldMs = wire::GetInt32(head + 2);
+    const std::int32_t busyMs = wire::GetInt32(head + 6);
+    if (hold == wire::Hold::Another) {
+        const std::time_t since = std::time(nullptr) - heldMs / kMsPerSecond;
+        Complain("held by " + holder, Booth() + ": the booth is held by " + holder + " since " +
+                                          platform::LocalTimeText(since, "%H:%M:%S") + ", " +
+                                          std::to_string(heldMs / kMsPerSecond) + " s ago");
+    } else if (busyMs > 0) {
+        Complain("busy", Booth() + ": the booth is busy with another client's call, for " +
+                             std::to_string(busyMs / kMsPerSecond) + " s so far");
+    }
+}
+
+void TcpBackend::ExplainWait() {
+    if (!serverTellsStatus_) return;
+    const int socket = Connect();
+    if (socket < 0) return;
+    Explain(socket);
+    wire::CloseSocket(socket);
 }
 
 int TcpBackend::Connect() {
     const int socket = wire::Connect(endpoint_, kConnectTimeoutMs);
     if (socket < 0) return -1;
-    const std::string booth = "tcp:" + endpoint_.host + ":" + std::to_string(endpoint_.port);
+    const std::string booth = Booth();
     std::string problem;
     const std::optional<wire::Greeting> greeting = wire::ReceiveGreeting(socket, kReplyMarginMs);
     if (!greeting) {
@@ -69,7 +128,7 @@ int TcpBackend::Connect() {
         }
     }
     if (!problem.empty()) {
-        Complain(problem);
+        Complain(problem, problem);
         wire::CloseSocket(socket);
         return -1;
     }
@@ -83,6 +142,11 @@ bool TcpBackend::TryOpen(short device, int& result) {
     std::uint8_t reply[kOpenReply];
     if (!Call(message, reply, sizeof reply, kReplyMarginMs)) return false;
     result = wire::GetInt32(reply + 1);
+    if (result == 0) {
+        Explain(socket_);
+    } else {
+        lastComplaint_.clear();
+    }
     return true;
 }
 

@@ -26,14 +26,24 @@ private:
     bool TryOpen(short device, int& result);
     // A fresh connection past the greeting and the token, or -1.
     int Connect();
-    // One line on standard error, once per backend: a poll would repeat it five times a second.
-    void Complain(const std::string& line);
-    // Sends a message and takes the reply's fixed part; on any failure the connection is dropped.
+    // One line on standard error, unless the last one said the same (`what`): a poll would
+    // repeat it five times a second.
+    void Complain(const std::string& what, const std::string& line);
+    // Sends a message and takes the reply's fixed part; on any failure the connection is dropped,
+    // and a server's notice or a reply that did not come in time is explained.
     bool Call(const std::vector<std::uint8_t>& message, std::uint8_t* reply, std::size_t replySize, int timeoutMs);
     void Disconnect();
+    // Asks the server on this connection who holds the booth and whether it is busy, and says so
+    // when that is why a call failed. A server that does not know the question closes the
+    // connection; it is not asked again.
+    void Explain(int socket);
+    // The same, on a connection of its own, after a reply that did not come in time.
+    void ExplainWait();
+    std::string Booth() const;
 
     wire::Endpoint endpoint_;
     std::string tokenFile_;
     int socket_ = -1;
-    bool complained_ = false;
+    bool serverTellsStatus_ = true;
+    std::string lastComplaint_;
 };

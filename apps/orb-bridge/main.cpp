@@ -1,4 +1,5 @@
 #include <CLI/CLI.hpp>
+#include <chrono>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -12,6 +13,9 @@ namespace {
 
 constexpr int kExitUsage = 2;
 constexpr const char* kDefaultListen = "127.0.0.1:7411";
+// A day: a hold longer without a call is no procedure's.
+constexpr int kLongestHoldIdle = 24 * 60 * 60;
+constexpr int kMostConnections = 1000;
 
 }  // namespace
 
@@ -24,6 +28,8 @@ int main(int argc, char** argv) try {
     std::string tracePath;
     bool shared = false;
     bool quiet = false;
+    ServerOptions options;
+    int holdIdle = static_cast<int>(options.holdIdle.count());
     app.add_option("--library", library, "The driver library to serve (default: the one beside this program)");
     app.add_option("--listen", listen, "HOST:PORT to serve on (port 0: any free port); off loopback needs a token")
         ->capture_default_str()
@@ -32,6 +38,14 @@ int main(int argc, char** argv) try {
             "HOST:PORT"));
     app.add_option("--token-file", tokenFile, "Every client must prove it knows the token this file holds");
     app.add_option("--trace", tracePath, "Record every call of the library in FILE (orb-booth-sim --replay plays it)");
+    app.add_option("--hold-idle", holdIdle,
+                   "A client that makes no call for this many seconds loses its hold on the booth")
+        ->capture_default_str()
+        ->check(CLI::Range(1, kLongestHoldIdle));
+    app.add_option("--max-connections", options.maxConnections,
+                   "Connections served at once; beyond, the one idle longest makes room, or the newcomer is refused")
+        ->capture_default_str()
+        ->check(CLI::Range(2, kMostConnections));
     app.add_flag("--shared", shared, "Serve every client, one call at a time, instead of one client at a time");
     app.add_flag("--quiet", quiet, "No line per connection");
     try {
@@ -44,8 +58,8 @@ int main(int argc, char** argv) try {
     std::optional<TraceDriver> trace;
     if (!tracePath.empty()) trace.emplace(driver, tracePath);
     UsbDriver& served = trace ? static_cast<UsbDriver&>(*trace) : driver;
-    ServerOptions options;
     options.behind = wire::Behind::DriverLibrary;
+    options.holdIdle = std::chrono::seconds(holdIdle);
     options.shared = shared;
     options.connections = quiet ? nullptr : &std::cerr;
     ListenAndServe(served, options, listen, tokenFile);

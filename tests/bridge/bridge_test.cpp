@@ -115,7 +115,7 @@ TEST(Bridge, SharedServesEveryClientOneCallAtATime) {
 TEST(Bridge, OnlyTheRightTokenReachesTheLibrary) {
     TempFolder folder;
     const std::string trace = folder.path() + "bridge.trace";
-    const std::string token = Write(folder.path() + "token", "s3cret\n");
+    const std::string token = Write(folder.path() + "token", "a s3cret of the lab\n");
     ServerProcess bridge(ORB_BRIDGE, BridgeArguments({"--quiet", "--token-file", token, "--trace", trace}));
     ASSERT_NE(bridge.port(), 0);
     const struct {
@@ -124,10 +124,10 @@ TEST(Bridge, OnlyTheRightTokenReachesTheLibrary) {
         bool opens;
         const char* complaint;
     } cases[] = {
-        {"wrong token", Write(folder.path() + "wrong", "s3cret!\n"), false, ""},
+        {"wrong token", Write(folder.path() + "wrong", "a s3cret of the lab!\n"), false, "refused the token in "},
         {"no token", "", false, "asks for a token: set ORB_BOOTH_TOKEN_FILE"},
         {"unreadable token file", folder.path() + "missing", false, "asks for a token: "},
-        {"the token, without its line end", Write(folder.path() + "bare", "s3cret"), true, ""},
+        {"the token, without its line end", Write(folder.path() + "bare", "a s3cret of the lab"), true, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -144,7 +144,7 @@ TEST(Bridge, OnlyTheRightTokenReachesTheLibrary) {
 
 TEST(Bridge, OffLoopbackOnlyWithAToken) {
     TempFolder folder;
-    const std::string token = Write(folder.path() + "token", "s3cret\n");
+    const std::string token = Write(folder.path() + "token", "a s3cret of the lab\n");
     const Server servers[] = {
         {"orb-bridge", ORB_BRIDGE, {"--library", ORB_DRIVER_LIBRARY}},
         {"orb-booth-sim", ORB_BOOTH_SIM, {}},

@@ -1,8 +1,11 @@
 // A driver library that reports the answer's length badly, as some do: the request's third
-// byte picks how. Its answer holds zeros inside and ends at its last nonzero byte.
+// byte picks how. Its answer holds zeros inside and ends at its last nonzero byte; told short,
+// it leaves bytes of its own behind the length.
 #include <cstring>
 
 #include "protocol/usb_dll.h"
+
+constexpr int kLeftBehind = 100;
 
 int Open(short) { return 1; }
 
@@ -17,6 +20,10 @@ bool UsbCmdType1(unsigned char* request, int requestLength, unsigned char* answe
             break;
         case 2:
             answerLength = 3'000'000;
+            break;
+        case 4:
+            std::memset(answer + sizeof written, 0x5A, kLeftBehind);
+            answerLength = sizeof written;
             break;
         default:
             answerLength = sizeof written + 3;

@@ -91,18 +91,33 @@ out=$(env -u ORB_BOOTH "$bin/orbctl" id 2>&1)
 ORB-LB is not connected" ] || fail "no booth named: $out"
 
 # A token: orbctl proves it with ORB_BOOTH_TOKEN_FILE; a wrong one is refused and logged.
-printf 's3cret\n' >"$dir/token"
-printf 'guess\n' >"$dir/wrong"
+printf 'a s3cret of the lab\n' >"$dir/token"
+printf 'a guess of sixteen\n' >"$dir/wrong"
+chmod 600 "$dir/token"
 serve guarded env ORB_BOOTH=sim "$bin/orb-bridge" --library "$bin/libUSB_DLL.so" --token-file "$dir/token"
 out=$(ORB_BOOTH_TOKEN_FILE="$dir/token" "$bin/orbctl" --booth "$guarded" status 2>&1)
 [ "$(head -1 <<<"$out")" = "ORB-LB is connected" ] || fail "with the token: $out"
 out=$(ORB_BOOTH_TOKEN_FILE="$dir/wrong" "$bin/orbctl" --booth "$guarded" id 2>&1)
-[ $? = 2 ] && [ "$out" = "ORB-LB is not connected" ] || fail "with a wrong token: $out"
+[ $? = 2 ] && [ "$out" = "$guarded refused the token in $dir/wrong; no booth attached
+ORB-LB is not connected" ] || fail "with a wrong token: $out"
 grep -qE '^127\.0\.0\.1:[0-9]+ refused: wrong or missing token$' "$dir/guarded.err" ||
     fail "no refusal logged: $(cat "$dir/guarded.err")"
 
 # The bridge's own account: who connected, held the booth, closed.
 grep -qE '^127\.0\.0\.1:[0-9]+ holds the booth$' "$dir/bridge.err" || fail "bridge log: $(cat "$dir/bridge.err")"
 grep -qE '^127\.0\.0\.1:[0-9]+ closed; the booth is free$' "$dir/bridge.err" || fail "bridge log: $(cat "$dir/bridge.err")"
+
+# Refused while another program holds the booth, orbctl says who, in the line before the one it
+# always prints. The holder is a connection made by hand: the greeting, an Open, its reply.
+exec {holder}<>"/dev/tcp/127.0.0.1/${bridge##*:}"
+head -c 7 <&"$holder" >/dev/null
+printf 'O\0\0' >&"$holder"
+head -c 5 <&"$holder" >/dev/null
+out=$("$bin/orbctl" --booth "$bridge" id 2>&1)
+rc=$?
+held="^$bridge: the booth is held by 127\.0\.0\.1:[0-9]+ since [0-9]{2}:[0-9]{2}:[0-9]{2}, [0-9]+ s ago
+ORB-LB is not connected$"
+[ $rc = 2 ] && [[ "$out" =~ $held ]] || fail "a held booth: exit $rc, $out"
+exec {holder}>&-
 
 [ "$failures" = 0 ] && echo ok

@@ -14,15 +14,19 @@
 extern char** environ;
 
 // A booth server (orb-booth-sim, orb-bridge) as a process of its own; it ends with the object.
-// Its first line names the port it listens on; port() is 0 when it did not start.
+// Its first line names the port it listens on; port() is 0 when it did not start. Its standard
+// error goes to errPath when one is named.
 class ServerProcess {
 public:
-    ServerProcess(const std::string& program, std::vector<std::string> arguments) {
+    ServerProcess(const std::string& program, std::vector<std::string> arguments, const std::string& errPath = "") {
         int pipe[2];
         if (::pipe2(pipe, O_CLOEXEC) != 0) return;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, pipe[1], STDOUT_FILENO);
+        if (!errPath.empty())
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                             0600);
         arguments.insert(arguments.begin(), program);
         std::vector<char*> argv;
         for (std::string& argument : arguments) argv.push_back(argument.data());
@@ -50,6 +54,11 @@ public:
         pid_ = -1;
     }
     std::uint16_t port() const { return static_cast<std::uint16_t>(port_); }
+    // Whether the process still runs; one that ended is reaped.
+    bool Running() {
+        if (pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) != 0) pid_ = -1;
+        return pid_ > 0;
+    }
 
 private:
     static constexpr int kStartupTimeoutMs = 10'000;

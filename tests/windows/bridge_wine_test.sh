@@ -117,19 +117,90 @@ grep -q 'ERROR_PWR_MODULE_COM' "$dir/lamp.err" || fail "the dimmer's fault was n
 awk -v t="$took" 'BEGIN { exit !(t >= 1.0) }' || fail "the lamp test's first wait was shortened: $took s"
 
 # ---- a token: a wrong one never reaches the library ----
-printf 'the lab secret\n' >"$dir/token"
-printf 'a guess\n' >"$dir/wrong"
+printf 'the lab secret, long enough\n' >"$dir/token"
+printf 'a guess, long enough too\n' >"$dir/wrong"
 bridge token --token-file "Z:${dir//\//\\}\\token" --trace "Z:${dir//\//\\}\\trace.txt"
 booth=$token
 refused=$(ORB_BOOTH_TOKEN_FILE="$dir/wrong" bridge_run id 2>&1)
 rc=$?
-[ "$rc" -eq 2 ] && [ "$refused" = "ORB-LB is not connected" ] || fail "a wrong token: exit $rc, '$refused'"
+[ "$rc" -eq 2 ] && [ "$refused" = "$token refused the token in $dir/wrong; no booth attached
+ORB-LB is not connected" ] || fail "a wrong token: exit $rc, '$refused'"
 sleep 0.5
 grep -qE '^127\.0\.0\.1:[0-9]+ refused: wrong or missing token' "$dir/token.err" ||
     fail "the bridge did not log the refusal: $(cat "$dir/token.err")"
 [ ! -s "$dir/trace.txt" ] || fail "a wrong token reached the library: $(cat "$dir/trace.txt")"
 actual=$(ORB_BOOTH_TOKEN_FILE="$dir/token" bridge_run id 2>&1) || fail "the right token: $actual"
 [ "$actual" = "$expected" ] || fail "id with the token: '$actual'"
+
+# ---- clients that vanish, flood the bridge, or wait for a busy library ----
+# by_hand NAME BOOTH: a connection made by hand in variable NAME, past the greeting (no token).
+by_hand() {
+    exec {fd}<>"/dev/tcp/127.0.0.1/${2##*:}"
+    head -c 7 <&"$fd" >/dev/null
+    printf -v "$1" '%s' "$fd"
+}
+# held BOOTH: what orbctl says, in a pattern, when another connection holds BOOTH.
+held() {
+    printf '^%s: the booth is held by 127\\.0\\.0\\.1:[0-9]+ since [0-9]{2}:[0-9]{2}:[0-9]{2}, [0-9]+ s ago\nORB-LB is not connected$' "$1"
+}
+
+# A holder that goes silent: refused programs say who holds the booth, and after --hold-idle
+# seconds without a call the booth is free.
+bridge idle --hold-idle 2
+by_hand holder "$idle"
+printf 'O\0\0' >&"$holder"
+head -c 5 <&"$holder" >/dev/null
+out=$(ORB_BOOTH=$idle "$linux/orbctl" id 2>&1)
+[[ "$out" =~ $(held "$idle") ]] || fail "a held booth: '$out'"
+sleep 3
+actual=$(ORB_BOOTH=$idle "$linux/orbctl" id 2>&1)
+[ "$actual" = "$expected" ] || fail "after the holder's silence: '$actual'"
+grep -qE '^127\.0\.0\.1:[0-9]+ made no call for 2 s; the booth is free' "$dir/idle.err" ||
+    fail "no end of the hold logged: $(cat "$dir/idle.err")"
+exec {holder}>&-
+
+# 300 connections that never prove the token, ten of them after one byte: a client that knows
+# the token is served at once.
+bridge siege --shared --token-file "Z:${dir//\//\\}\\token"
+idle_connections=()
+for _ in $(seq 300); do
+    exec {fd}<>"/dev/tcp/127.0.0.1/${siege##*:}"
+    idle_connections+=("$fd")
+done
+for fd in "${idle_connections[@]:0:10}"; do printf 'x' >&"$fd"; done
+# Under wine each accept passes through the wine server: the bridge takes the 300 from the
+# queue in its own time, and the client is timed beside them, not behind them in the queue.
+started=$(seconds)
+for _ in $(seq 300); do
+    [ "$(grep -c ' connected' "$dir/siege.err")" -ge 300 ] && break
+    sleep 0.1
+done
+echo "orb-bridge.exe took 300 connections: $(elapsed "$started") s"
+started=$(seconds)
+actual=$(ORB_BOOTH=$siege ORB_BOOTH_TOKEN_FILE="$dir/token" "$linux/orbctl" id 2>&1)
+took=$(elapsed "$started")
+echo "orbctl id beside 300 unproven connections: $took s"
+[ "$actual" = "$expected" ] || fail "beside the unproven connections: '$actual'"
+awk -v t="$took" 'BEGIN { exit !(t < 3.0) }' || fail "beside the unproven connections it took $took s"
+for fd in "${idle_connections[@]}"; do exec {fd}>&-; done
+
+# A library call of four seconds: another program is greeted at once and told who holds the booth.
+printf '{ "answerDelayMs": 4000 }\n' >"$dir/slow.json"
+serve slow env -C "$win" ORB_BOOTH=sim ORB_BOOTH_SCENARIO="Z:${dir//\//\\}\\slow.json" wine orb-bridge.exe
+by_hand caller "$slow"
+printf 'O\0\0' >&"$caller"
+head -c 5 <&"$caller" >/dev/null
+# GetFirmwareID with a timeout of 15 s, which the library spends in full.
+printf 'C\0\0\x3a\x98\0\0\0\x02\x77\x01' >&"$caller"
+sleep 0.5
+started=$(seconds)
+greeting=$(timeout 2 head -c 7 <"/dev/tcp/127.0.0.1/${slow##*:}" | od -An -tx1 | tr -s ' ')
+took=$(elapsed "$started")
+[ "$greeting" = " 23 4f 52 42 02 4c 00" ] && awk -v t="$took" 'BEGIN { exit !(t < 1.0) }' ||
+    fail "greeting during a library call: '$greeting' after $took s"
+out=$(ORB_BOOTH=$slow "$linux/orbctl" id 2>&1)
+[[ "$out" =~ $(held "$slow") ]] || fail "during a library call: '$out'"
+exec {caller}>&-
 
 [ "$failures" -eq 0 ] && echo ok
 exit $((failures > 0))

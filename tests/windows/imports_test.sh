@@ -6,8 +6,8 @@
 set -uo pipefail
 objdump="$1"
 shift
-# Libraries every Windows since 7 has in its system folder.
-windows='^(kernel32|user32|gdi32|comdlg32|comctl32|shell32|advapi32|ws2_32|bcrypt|msvcrt|ole32)\.dll$'
+# Libraries every Windows since 7 has in its system folder (mswsock: the sockets' AcceptEx).
+windows='^(kernel32|user32|gdi32|comdlg32|comctl32|shell32|advapi32|ws2_32|mswsock|bcrypt|msvcrt|ole32)\.dll$'
 failures=0
 for program in "$@"; do
     imports=$("$objdump" -p "$program" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)

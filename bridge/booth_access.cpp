@@ -1,0 +1,202 @@
+#include "bridge/booth_access.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "protocol/booth_protocol.h"
+
+namespace {
+
+// The array every caller of the driver gives Measure.
+constexpr std::size_t kMeasureValues = 5000;
+
+std::string Hex(unsigned value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%04X", value);
+    return text;
+}
+
+std::int32_t MillisecondsSince(BoothAccess::Clock::time_point start) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(BoothAccess::Clock::now() - start).count();
+    return static_cast<std::int32_t>(std::min<long long>(ms, INT32_MAX));
+}
+
+std::vector<std::uint8_t> RefusalReply(std::uint8_t kind) {
+    std::vector<std::uint8_t> reply{kind};
+    if (kind == wire::kOpen) {
+        wire::PutInt32(reply, 0);
+    } else if (kind == wire::kCommand) {
+        reply.push_back(wire::kFailed);
+        wire::PutInt32(reply, 0);
+    } else {
+        reply.push_back(0);
+    }
+    return reply;
+}
+
+}  // namespace
+
+BoothAccess::BoothAccess(UsbDriver& booth, bool shared, std::ostream* exchanges,
+                         std::function<void(const std::string&)> log)
+    : booth_(booth),
+      shared_(shared),
+      exchanges_(exchanges),
+      log_(std::move(log)),
+      answer_(std::make_unique<std::uint8_t[]>(wire::kMaxFrame)) {}
+
+bool BoothAccess::MayReach(const Caller& caller, bool opening) {
+    if (shared_ || holder_ == caller.id || (holder_ == 0 && opening)) return true;
+    if (told_.insert(caller.id).second) {
+        log_(caller.peer + " refused: the booth is held by " + (holder_ ? holderPeer_ : std::string("no one")));
+    }
+    return false;
+}
+
+std::optional<std::vector<std::uint8_t>> BoothAccess::Refusal(const Caller& caller, std::uint8_t kind) {
+    const std::lock_guard lock(mutex_);
+    // Without a holder an Open may take the booth, and a call of no holder is refused by the
+    // library's thread in its turn, where the hold is decided.
+    if (holder_ == 0 || MayReach(caller, kind == wire::kOpen)) return std::nullopt;
+    return RefusalReply(kind);
+}
+
+wire::Status BoothAccess::StatusFor(std::uint64_t id) const {
+    const std::lock_guard lock(mutex_);
+    wire::Status status;
+    if (holder_ != 0) {
+        status.hold = holder_ == id ? wire::Hold::Yours : wire::Hold::Another;
+        status.heldMs = MillisecondsSince(heldSince_);
+        status.holder = holderPeer_;
+    }
+    if (inCall_ != 0 && inCall_ != id) status.busyMs = MillisecondsSince(inCallSince_);
+    return status;
+}
+
+void BoothAccess::Join(std::uint64_t id) {
+    const std::lock_guard lock(mutex_);
+    present_.insert(id);
+}
+
+void BoothAccess::Touch(std::uint64_t id) {
+    const std::lock_guard lock(mutex_);
+    if (id == holder_) lastActivity_ = Clock::now();
+}
+
+bool BoothAccess::Leave(std::uint64_t id) {
+    const std::lock_guard lock(mutex_);
+    told_.erase(id);
+    present_.erase(id);
+    if (holder_ != id) return false;
+    holder_ = 0;
+    holderPeer_.clear();
+    told_.clear();
+    return true;
+}
+
+std::optional<std::string> BoothAccess::EndIdleHold(Clock::duration limit) {
+    const std::lock_guard lock(mutex_);
+    if (holder_ == 0 || inCall_ == holder_ || Clock::now() - lastActivity_ < limit) return std::nullopt;
+    std::string holder = std::move(holderPeer_);
+    holder_ = 0;
+    holderPeer_.clear();
+    told_.clear();
+    return holder;
+}
+
+bool BoothAccess::Begin(const Caller& caller, bool opening) {
+    const std::lock_guard lock(mutex_);
+    // A connection that left while its call waited makes it no more.
+    if (!present_.contains(caller.id) || !MayReach(caller, opening)) return false;
+    inCall_ = caller.id;
+    inCallSince_ = Clock::now();
+    return true;
+}
+
+void BoothAccess::End(const Caller& caller, bool opened) {
+    const std::lock_guard lock(mutex_);
+    inCall_ = 0;
+    // A connection that left during its Open takes no hold it could never give back.
+    if (opened && !shared_ && holder_ == 0 && present_.contains(caller.id)) {
+        holder_ = caller.id;
+        holderPeer_ = caller.peer;
+        heldSince_ = Clock::now();
+        log_(caller.peer + " holds the booth");
+    }
+    if (holder_ == caller.id) lastActivity_ = Clock::now();
+}
+
+std::vector<std::uint8_t> BoothAccess::Call(const Caller& caller, const ClientMessage& message) {
+    if (message.kind == wire::kCommand) return Command(caller, message);
+    std::vector<std::uint8_t> reply{message.kind};
+    if (message.kind == wire::kOpen) {
+        int result = 0;
+        if (Begin(caller, true)) {
+            result = booth_.Open(message.device);
+            End(caller, result != 0);
+        }
+        wire::PutInt32(reply, result);
+        if (exchanges_) *exchanges_ << "Open -> " << result << std::endl;
+    } else {
+        bool result = false;
+        if (Begin(caller, false)) {
+            // The library may write its values; they stay here.
+            std::vector<int> values(kMeasureValues);
+            result = booth_.Measure(message.a, message.b, message.c, message.d, message.e, message.f, values.data());
+            End(caller, false);
+        }
+        reply.push_back(result ? 1 : 0);
+        if (exchanges_) *exchanges_ << "Measure -> " << result << std::endl;
+    }
+    return reply;
+}
+
+std::vector<std::uint8_t> BoothAccess::Command(const Caller& caller, const ClientMessage& message) {
+    const auto length = static_cast<int>(message.request.size());
+    std::vector<std::uint8_t> request = message.request;
+    // No caller of the booth waits longer than its longest command; a library told to wait
+    // longer, or for ever (a negative wait is INFINITE to some), would keep the booth from
+    // everyone else for that long.
+    const int longest = booth::LongestTimeoutMs();
+    const int timeout = message.timeoutMs < 0 || message.timeoutMs > longest ? longest : message.timeoutMs;
+    bool ok = false;
+    bool lengthKnown = false;
+    std::size_t sent = 0;
+    if (Begin(caller, false)) {
+        // What a library wrote beyond the length it told is no business of the next
+        // connection: for another caller the whole buffer is cleared.
+        if (caller.id != lastCaller_) dirty_ = wire::kMaxFrame;
+        lastCaller_ = caller.id;
+        // Cleared, so that an answer of unknown length ends at its last nonzero byte: a driver
+        // that leaves the length unset, or sets one it cannot have meant, is read as such a
+        // library is read locally.
+        std::memset(answer_.get(), 0, dirty_);
+        int answerLength = kAnswerLengthNotSet;
+        ok = booth_.UsbCmdType1(request.data(), length, answer_.get(), answerLength, timeout);
+        End(caller, false);
+        lengthKnown = IsAnswerLength(answerLength);
+        // A driver that tells the length is taken to write no further for the same caller;
+        // one that does not may have written anywhere.
+        dirty_ = lengthKnown ? static_cast<std::size_t>(answerLength) : wire::kMaxFrame;
+        sent = !ok           ? 0
+               : lengthKnown ? static_cast<std::size_t>(answerLength)
+                             : static_cast<std::size_t>(UpToLastNonzero(answer_.get(), kAnswerBufferSize));
+    }
+    std::vector<std::uint8_t> reply{wire::kCommand};
+    reply.push_back(!ok ? wire::kFailed : lengthKnown ? wire::kAnswered : wire::kAnsweredLengthUnknown);
+    wire::PutInt32(reply, static_cast<std::int32_t>(sent));
+    reply.insert(reply.end(), answer_.get(), answer_.get() + sent);
+    if (exchanges_) {
+        const unsigned code = length >= 2 ? static_cast<unsigned>(request[0] << 8 | request[1]) : 0;
+        *exchanges_ << Hex(code) << " " << booth::CommandName(static_cast<std::uint16_t>(code)) << " (" << length
+                    << " bytes)";
+        if (ok && sent >= booth::kAnswerHeaderSize) {
+            *exchanges_ << " -> " << Hex(static_cast<unsigned>(answer_[2] << 8 | answer_[3])) << " (" << sent
+                        << " bytes)";
+        } else {
+            *exchanges_ << (ok ? " -> short answer" : " -> no answer");
+        }
+        *exchanges_ << std::endl;
+    }
+    return reply;
+}

@@ -78,6 +78,11 @@ BoothChoice ChosenBooth(std::ostream* err) {
     return ChooseBooth(booth ? booth->c_str() : nullptr, token ? token->c_str() : nullptr, BoothFilePath(), err);
 }
 
+std::string NoBoothChosenText(const std::string& boothFile) {
+    return "no booth chosen: write tcp:HOST:PORT, or sim for the virtual booth, into " +
+           (boothFile.empty() ? std::string("the booth file") : boothFile) + ", or set ORB_BOOTH";
+}
+
 std::string ReadToken(const std::string& path) {
     // A folder opens as a stream and reads as nothing; it is no empty token file.
     std::error_code ignored;

@@ -5,8 +5,9 @@
 
 // Which booth a program reaches, decided in one place for the driver library, the clock and
 // orbctl: ORB_BOOTH when it is set; otherwise the desktop user's booth file, so a program
-// started from the menu reaches the lab's booth too; otherwise the default: on Linux the
-// virtual booth, on Windows the maker's library beside the program.
+// started from the menu reaches the lab's booth too; otherwise the default: on Linux no booth
+// (the virtual booth is reached by name only, never taken for a real one), on Windows the
+// maker's library beside the program.
 struct BoothChoice {
     // "sim", "none", "tcp:HOST:PORT", or, from ORB_BOOTH, whatever text it holds; empty when
     // nothing names a booth or the booth file names a library.
@@ -28,6 +29,9 @@ BoothChoice ChooseBooth(const char* boothVariable, const char* tokenVariable, co
                         std::ostream* err);
 // The choice of this process, from its environment.
 BoothChoice ChosenBooth(std::ostream* err);
+
+// The one line a program says when nothing names its booth: how to name one.
+std::string NoBoothChosenText(const std::string& boothFile);
 
 // The token a token file holds: its text without the line end. Raises std::runtime_error,
 // naming the file, when it cannot be read or is empty.

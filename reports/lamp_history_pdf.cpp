@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "device/data_folder.h"
 #include "device/text_format.h"
@@ -27,7 +28,10 @@ constexpr float kChartHeight = 30;
 constexpr float kChartTitleHeight = 10;
 constexpr float kCellHeight = kChartTitleHeight + kChartHeight + 9;
 constexpr float kBandGray = 0.85f;
-constexpr float kPointSize = 1.2f;  // mm
+constexpr float kPointSize = 1.2f;  // mm, for a few dozen tests
+constexpr float kSmallestPoint = 0.5f;
+// Tests that are not fitted: an earlier lamp's, or older than the fit's span.
+constexpr float kOtherPointGray = 0.6f;
 // A crossing further ahead than this many times the tests' span is named, not drawn.
 constexpr double kDrawnAhead = 2;
 constexpr float kMaxGridSteps = 20;
@@ -121,7 +125,7 @@ float Summary(PdfDoc& doc, const BoothHistory& booth, float y) {
         any = true;
         doc.Text(columns[0], y, s.lamp);
         doc.Text(columns[1], y, QuantityName(s.quantity));
-        doc.Text(columns[2], y, Format("%.1f %s", s.points.back().value, s.unit));
+        doc.Text(columns[2], y, Format("%.1f %s", s.Newest().value, s.unit));
         doc.Text(columns[3], y, BandText(s));
         doc.Text(columns[4], y, SlopeText(s));
         doc.FittedText(columns[5], y, ForecastText(s), 190 - columns[5]);
@@ -134,31 +138,56 @@ float Summary(PdfDoc& doc, const BoothHistory& booth, float y) {
     return y + 4;
 }
 
+// What the chart leaves out or holds from before: a lamp change, tests with impossible hours.
+std::string ChartNote(const LampSeries& s) {
+    std::string note;
+    if (const HistoryPoint* change = s.LampChange()) note = "new lamp since " + DateText(change->testTime);
+    if (const int doubtful = s.Doubtful()) {
+        if (!note.empty()) note += "; ";
+        note += Format("%d test%s with impossible hours left out", doubtful, doubtful == 1 ? "" : "s");
+    }
+    return note;
+}
+
+// The chart spans the hours of the lamp in place now; an earlier lamp's tests show in gray
+// where their hours fall within it, so the new lamp compares with the old at equal use.
 void Chart(PdfDoc& doc, const LampSeries& s, float left, float top) {
     doc.textSize = kTextSize;
-    doc.Text(left - 8, top + 3, SeriesTitle(s));
+    doc.FittedText(left - 8, top + 3, SeriesTitle(s) + "   " + SlopeText(s) + " per 100 h", kCellWidth - 2);
     doc.textSize = kSmallSize;
-    doc.Text(left - 8, top + 7, SlopeText(s) + " per 100 h;  " + ForecastText(s));
+    doc.FittedText(left - 8, top + 7, ForecastText(s), kCellWidth - 2);
 
     const Forecast* f = s.forecast ? &*s.forecast : nullptr;
-    const double firstHours = s.points.front().hours, lastHours = s.points.back().hours;
+    Range current;
+    for (const HistoryPoint& p : s.points) {
+        if (p.doubt.empty() && p.lamp == s.Newest().lamp) current.Take(p.hours);
+    }
+    // Every test's hours may be impossible: nothing to place.
+    if (!(current.high >= current.low)) return;
+    const double firstHours = current.low, lastHours = current.high;
     const double span = std::max(lastHours - firstHours, 100.0);
     const bool crossingDrawn = f && f->crossingHours && *f->crossingHours - lastHours <= kDrawnAhead * span;
     Range hours, values;
     hours.Take(firstHours);
     hours.Take(lastHours);
-    for (const HistoryPoint& p : s.points) values.Take(p.value);
     double lineEnd = lastHours;
     if (crossingDrawn) {
         lineEnd = *f->crossingHours;
         hours.Take(lineEnd);
+    }
+    std::vector<const HistoryPoint*> shown;
+    for (const HistoryPoint& p : s.points) {
+        if (p.doubt.empty() && p.hours >= hours.low && p.hours <= hours.high) {
+            shown.push_back(&p);
+            values.Take(p.value);
+        }
     }
     if (f) {
         values.Take(f->intercept + f->slope * f->firstHours);
         values.Take(f->intercept + f->slope * lineEnd);
     }
     // The limit the values head for, or the nearer one, so that the band shows.
-    const double last = s.points.back().value;
+    const double last = s.Newest().value;
     const bool towardsLow = f ? f->slope < 0 : last - s.band.low < s.band.high - last;
     values.Take(towardsLow ? s.band.low : s.band.high);
 
@@ -179,9 +208,17 @@ void Chart(PdfDoc& doc, const LampSeries& s, float left, float top) {
     if (bandHigh > bandLow)
         doc.FilledRectangle(frame.left, mapY(bandLow), frame.left + frame.width, mapY(bandHigh), kBandGray);
     doc.ChartAxes(frame, xAxis, yAxis);
-    for (const HistoryPoint& p : s.points) {
-        const float x = mapX(p.hours), y = mapY(p.value);
-        doc.FilledRectangle(x - kPointSize / 2, y - kPointSize / 2, x + kPointSize / 2, y + kPointSize / 2, 0);
+    // Hundreds of tests shrink their marks; the fitted ones go on top, so none hides them.
+    const float size = std::clamp(frame.width / static_cast<float>(std::max<std::size_t>(shown.size(), 1)),
+                                  kSmallestPoint, kPointSize);
+    for (const bool fitted : {false, true}) {
+        for (const HistoryPoint* p : shown) {
+            if (p->fitted != fitted) continue;
+            // A test on an axis stays inside the frame.
+            const float x = std::clamp(mapX(p->hours), frame.left + size / 2, frame.left + frame.width - size / 2);
+            const float y = std::clamp(mapY(p->value), frame.top + size / 2, frame.top + frame.height - size / 2);
+            doc.FilledRectangle(x - size / 2, y - size / 2, x + size / 2, y + size / 2, fitted ? 0 : kOtherPointGray);
+        }
     }
     if (f) {
         const float from = static_cast<float>(f->firstHours), to = static_cast<float>(lineEnd);
@@ -198,6 +235,9 @@ void Chart(PdfDoc& doc, const LampSeries& s, float left, float top) {
         doc.Text(x - 9, y, Format("%.0f h", *f->crossingHours));
         if (f->crossingTime) doc.Text(x - 13, y + 3, DateText(*f->crossingTime));
     }
+    if (const std::string note = ChartNote(s); !note.empty()) {
+        doc.FittedText(left - 8, frame.top + frame.height + 6.5f, note, kCellWidth - 2);
+    }
 }
 
 }  // namespace
@@ -207,7 +247,7 @@ std::string LampHistoryFileName(const BoothHistory& booth) {
     for (const HistoryPoint& p : booth.series.front().points) newest = std::max(newest, p.testTime);
     std::string day = DateText(newest);
     day.erase(std::remove(day.begin(), day.end(), '-'), day.end());
-    return "ORB-LB Lamp History " + booth.serial + " " + day + ".pdf";
+    return "ORB-LB Lamp History " + FileNameSerial(booth.serial) + " " + day + ".pdf";
 }
 
 void DrawLampHistory(PdfDoc& doc, const BoothHistory& booth, const std::string& programFolder) {

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <memory>
 #include <pugixml.hpp>
 
 #include "device/text_format.h"
@@ -49,6 +50,10 @@ double Number(pugi::xml_node element, const std::string& name) {
     // from_chars also takes "inf" and "nan", which no report writes and no fit survives.
     if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
         throw Unfit{"not a number: " + name + "=\"" + text + "\" in " + element.name()};
+    }
+    // A damaged report may hold 1e308, which no chart can draw and no fit survives.
+    if (std::abs(value) > kMaxReportNumber) {
+        throw Unfit{"out of range: " + name + "=\"" + text + "\" in " + element.name()};
     }
     return value;
 }
@@ -114,50 +119,87 @@ int LineAt(const std::string& bytes, std::ptrdiff_t offset) {
     return line;
 }
 
-// Where UTF-8 text first goes wrong (a stray byte, a sequence cut short, an overlong form, a
-// surrogate, beyond U+10FFFF), or npos.
+// Where UTF-8 text first goes wrong, or npos.
 std::size_t FirstNonUtf8(const std::string& bytes) {
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        unsigned char low = 0x80, high = 0xBF;  // the bounds of the second byte
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0) low = 0xA0;
-            if (lead == 0xED) high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;
-        } else {
-            return i;
-        }
-        if (bytes.size() - i < length) return i;
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto c = static_cast<unsigned char>(bytes[i + k]);
-            if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xBF)) return i;
-        }
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t length = Utf8CharLength(bytes, i);
+        if (length == 0) return i;
         i += length;
     }
     return std::string::npos;
 }
 
+const char* KindOf(std::filesystem::file_type type) {
+    switch (type) {
+        case std::filesystem::file_type::directory:
+            return "a folder";
+        case std::filesystem::file_type::fifo:
+            return "a named pipe";
+        case std::filesystem::file_type::character:
+            return "a character device";
+        case std::filesystem::file_type::block:
+            return "a block device";
+        case std::filesystem::file_type::socket:
+            return "a socket";
+        default:
+            return "of unknown kind";
+    }
+}
+
+std::string TooLarge(std::uintmax_t bytes) {
+    return Format("%.0f bytes, larger than any report (at most %.0f)", static_cast<double>(bytes),
+                  static_cast<double>(kMaxReportBytes));
+}
+
+// The file's bytes, or nothing and why. What a file is gets asked before it is opened: opening
+// a named pipe waits for a writer.
+std::optional<std::string> ReportBytes(const std::string& path, std::string& why) {
+    const std::filesystem::path file = platform::FilePath(path);
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(file, error);
+    if (error) {
+        why = "cannot be read: " + error.message();
+        return std::nullopt;
+    }
+    if (status.type() != std::filesystem::file_type::regular) {
+        why = std::string("not a regular file: ") + KindOf(status.type());
+        return std::nullopt;
+    }
+    const std::uintmax_t size = std::filesystem::file_size(file, error);
+    if (error) {
+        why = "cannot be read: " + error.message();
+        return std::nullopt;
+    }
+    if (size > kMaxReportBytes) {
+        why = TooLarge(size);
+        return std::nullopt;
+    }
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(platform::OpenFile(path, "rb"), std::fclose);
+    if (!stream) {
+        why = std::string("cannot be read: ") + std::strerror(errno);
+        return std::nullopt;
+    }
+    // Read no further than the cap, whatever the file has become since it was asked.
+    std::string bytes(kMaxReportBytes + 1, '\0');
+    const std::size_t read = std::fread(bytes.data(), 1, bytes.size(), stream.get());
+    if (std::ferror(stream.get())) {
+        why = std::string("cannot be read: ") + std::strerror(errno);
+        return std::nullopt;
+    }
+    if (read > kMaxReportBytes) {
+        why = TooLarge(read);
+        return std::nullopt;
+    }
+    bytes.resize(read);
+    return bytes;
+}
+
 }  // namespace
 
 std::optional<StoredLampTest> ReadStoredReport(const std::string& path, std::string& why) {
-    std::ifstream file(platform::FilePath(path), std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (!file) {
-        why = "cannot be read";
-        return std::nullopt;
-    }
+    const std::optional<std::string> read = ReportBytes(path, why);
+    if (!read) return std::nullopt;
+    const std::string& bytes = *read;
     // Stored reports come from anywhere. pugixml reads no DTD: it expands no entity, internal or
     // external, and fetches nothing; a reference it does not know stays as it is written.
     pugi::xml_document document;
@@ -186,16 +228,23 @@ std::optional<StoredLampTest> ReadStoredReport(const std::string& path, std::str
 }
 
 StoredReports ReadStoredReports(const std::string& folder) {
+    StoredReports reports;
     std::vector<std::string> paths;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(platform::FilePath(folder), error)) {
-        std::string extension = platform::PathText(entry.path().extension());
+    std::filesystem::directory_iterator entry(platform::FilePath(folder), error);
+    // The window's first history comes before its first report: no folder yet, no lamp tests.
+    if (error == std::errc::no_such_file_or_directory) return reports;
+    for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+        std::string extension = platform::PathText(entry->path().extension());
         std::transform(extension.begin(), extension.end(), extension.begin(),
                        [](unsigned char c) { return std::tolower(c); });
-        if (extension == ".xml" && !entry.is_directory()) paths.push_back(platform::PathText(entry.path()));
+        if (extension == ".xml") paths.push_back(platform::PathText(entry->path()));
+    }
+    if (error) {
+        reports.folderError = error.message();
+        return reports;
     }
     std::sort(paths.begin(), paths.end());
-    StoredReports reports;
     for (const std::string& path : paths) {
         std::string why;
         if (auto test = ReadStoredReport(path, why)) {

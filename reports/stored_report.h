@@ -35,11 +35,20 @@ struct SkippedReport {
 struct StoredReports {
     std::vector<StoredLampTest> tests;  // in file name order
     std::vector<SkippedReport> skipped;
+    // Why the folder itself cannot be read; empty when it can, or does not exist yet.
+    std::string folderError;
 };
 
+// A report the program writes holds a few kilobytes; a file many times that size is none, and
+// reading it whole would cost seconds and its size in memory.
+inline constexpr std::uintmax_t kMaxReportBytes = 1 << 20;
+// The reports write "%5.1f" of lux, percents and hours; none comes near this.
+inline constexpr double kMaxReportNumber = 1e7;
+
 // Reads one XML system report; a file that cannot be read or is no such report gives nothing and
-// why in its place.
+// why in its place. Only a regular file of at most kMaxReportBytes is opened (a symbolic link
+// to one counts): a named pipe would wait for a writer for ever, a device never ends.
 std::optional<StoredLampTest> ReadStoredReport(const std::string& path, std::string& why);
 
-// Every *.xml file (any case) directly in folder; a missing folder holds none.
+// Every *.xml entry (any case) directly in folder; a missing folder holds none.
 StoredReports ReadStoredReports(const std::string& folder);

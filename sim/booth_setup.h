@@ -40,8 +40,10 @@ struct ProfileSlot {
 };
 
 struct BoothSetup {
-    // The first 17 characters are the version, the rest the build date.
-    std::string firmwareId = "ORB-LB FW V4.20.3Mar 17 2026";
+    // The first 17 characters are the version, the rest the build date. The version says that
+    // the booth is virtual, so every report written from it, which shows the version, says so;
+    // "ORB" in it is what the programs take for the booth's firmware.
+    std::string firmwareId = "ORB VIRTUAL V4.20Mar 17 2026";
     std::string bootLoaderId = "ORB-LB Boot V1.07Jan 09 2024";
     std::string powerModuleId = "PM-LB V2.05 Nov 02 2025";
     std::int32_t serialNumber = 1234;

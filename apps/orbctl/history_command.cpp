@@ -1,9 +1,7 @@
-#include <charconv>
 #include <cmath>
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <optional>
 #include <string>
 
 #include "apps/orbctl/orbctl.h"
@@ -23,17 +21,6 @@ struct HistoryOptions {
     bool json = false;
 };
 
-// "42" finds the booth the reports call "0042".
-bool SameSerial(const std::string& written, const std::string& asked) {
-    const auto number = [](const std::string& text) -> std::optional<long> {
-        long value = 0;
-        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-        return value;
-    };
-    return written == asked || (number(written) && number(written) == number(asked));
-}
-
 // The reports write one decimal; so does the JSON, rather than the nearest binary fraction.
 double OneDecimal(double value) { return std::round(value * 10) / 10; }
 
@@ -45,7 +32,8 @@ nlohmann::ordered_json Json(const LampHistory& history) {
         for (const LampSeries& s : booth.series) {
             ordered_json points = ordered_json::array();
             for (const HistoryPoint& p : s.points) {
-                points.push_back({OneDecimal(p.hours), OneDecimal(p.value), DateText(p.testTime)});
+                points.push_back({OneDecimal(p.hours), OneDecimal(p.value), DateText(p.testTime), p.lamp, p.fitted,
+                                  p.doubt.empty() ? ordered_json() : ordered_json(p.doubt)});
             }
             const Forecast* f = s.forecast ? &*s.forecast : nullptr;
             series.push_back({
@@ -56,7 +44,11 @@ nlohmann::ordered_json Json(const LampHistory& history) {
                 {"high", s.band.high},
                 {"points", points},
                 {"slope_per_100h", f ? ordered_json(f->SlopePer100h()) : ordered_json()},
+                {"slope_error_per_100h", f ? ordered_json(f->slopeError * 100) : ordered_json()},
+                {"fitted_tests", f ? f->points : 0},
                 {"crossing_hours", f && f->crossingHours ? ordered_json(*f->crossingHours) : ordered_json()},
+                {"crossing_hours_earliest", f && f->earliestHours ? ordered_json(*f->earliestHours) : ordered_json()},
+                {"crossing_hours_latest", f && f->latestHours ? ordered_json(*f->latestHours) : ordered_json()},
                 {"crossing_date", f && f->crossingTime ? ordered_json(DateText(*f->crossingTime)) : ordered_json()},
                 {"fails_now", s.failsNow},
             });
@@ -70,7 +62,7 @@ nlohmann::ordered_json Json(const LampHistory& history) {
 
 void PrintTable(const LampHistory& history) {
     for (const BoothHistory& booth : history.booths) {
-        std::cout << "ORB-LB " << booth.serial << ": " << booth.reports << " lamp tests\n";
+        std::cout << "ORB-LB " << PrintableText(booth.serial) << ": " << booth.reports << " lamp tests\n";
         std::cout << Format("%-6s %-17s %12s %14s %10s  %s\n", "lamp", "value", "last", "pass band", "per 100 h",
                             "forecast");
         for (const LampSeries& s : booth.series) {
@@ -78,12 +70,13 @@ void PrintTable(const LampHistory& history) {
                 Format("%.0f-%.0f", static_cast<double>(s.band.low), static_cast<double>(s.band.high));
             const std::string slope = s.forecast ? Format("%+.1f", s.forecast->SlopePer100h()) : "-";
             std::cout << Format("%-6s %-17s %8.1f %-3s %10s %-3s %10s  %s\n", s.lamp.c_str(), QuantityName(s.quantity),
-                                s.points.back().value, s.unit, band.c_str(), s.unit, slope.c_str(),
-                                ForecastText(s).c_str());
+                                s.Newest().value, s.unit, band.c_str(), s.unit, slope.c_str(), ForecastText(s).c_str());
         }
         std::cout << "\n";
     }
-    for (const SkippedReport& s : history.skipped) std::cout << "skipped " << s.file << ": " << s.why << "\n";
+    for (const SkippedReport& s : history.skipped) {
+        std::cout << "skipped " << PrintableText(s.file) << ": " << PrintableText(s.why) << "\n";
+    }
 }
 
 int ShowHistory(OrbctlContext& context, const HistoryOptions& options) {
@@ -95,10 +88,16 @@ int ShowHistory(OrbctlContext& context, const HistoryOptions& options) {
     if (folder.back() != '/') folder += '/';
     LampHistory history = ReadLampHistory(folder);
     if (!options.serial.empty()) {
-        std::erase_if(history.booths, [&](const BoothHistory& b) { return !SameSerial(b.serial, options.serial); });
+        std::erase_if(history.booths,
+                      [&](const BoothHistory& b) { return SerialKey(b.serial) != SerialKey(options.serial); });
     }
     if (options.json) {
-        std::cout << Json(history).dump(2) << "\n";
+        if (!history.folderError.empty()) {
+            std::cerr << "cannot read folder " << PrintableText(folder) << ": " << history.folderError << "\n";
+            return kExitStopShown;
+        }
+        // A file's name need not be UTF-8, which JSON text must be: such bytes print as U+FFFD.
+        std::cout << Json(history).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
         return kExitOk;
     }
     PrintTable(history);

@@ -95,7 +95,7 @@ int main(int argc, char** argv) try {
     std::string booth;
     app.add_option("--booth", booth,
                    "The booth to reach, as ORB_BOOTH names it: sim, none or tcp:HOST:PORT (default: ORB_BOOTH, "
-                   "else the booth file in $XDG_CONFIG_HOME/OrbRemote, else sim)");
+                   "else the booth file in $XDG_CONFIG_HOME/OrbRemote, else none)");
     AddDeviceCommands(app);
     AddReportCommands(app);
     AddPanelCommands(app);

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -17,6 +18,7 @@
 #include "protocol/net.h"
 #include "protocol/wire_protocol.h"
 #include "tests/fakes/fake_clock.h"
+#include "tests/support/environment.h"
 #include "tests/support/failure_of.h"
 #include "tests/support/remote_booth.h"
 #include "tests/support/server_process.h"
@@ -50,6 +52,10 @@ struct Server {
     std::string program;
     std::vector<std::string> arguments;
 };
+
+// The bridges these tests start serve the driver library with the virtual booth in it, which is
+// there only when named.
+const bool kVirtualBoothNamed = (SetVariable("ORB_BOOTH", std::string("sim")), true);
 
 TEST(Bridge, OneClientHoldsTheBoothUntilItCloses) {
     ServerProcess bridge(ORB_BRIDGE, BridgeArguments({"--quiet"}));

@@ -12,6 +12,8 @@ trap 'stop_servers; rm -rf "$dir"' EXIT
 export TZ=Europe/Berlin
 # Nothing of the user's own booth file.
 export XDG_CONFIG_HOME="$dir/config"
+# The bridge serves the driver library with the virtual booth in it.
+export ORB_BOOTH=sim
 failures=0
 fail() {
     printf '%s\n' "$*"
@@ -82,6 +84,11 @@ printf 'tcp:nowhere\n' >"$XDG_CONFIG_HOME/OrbRemote/booth"
 out=$(env -u ORB_BOOTH "$bin/orbctl" id 2>&1)
 [ $? = 2 ] && [ "$out" = "$XDG_CONFIG_HOME/OrbRemote/booth: line 1 (tcp:nowhere) is not understood; expected one line tcp:HOST:PORT, sim, none or library PATH, and optionally token-file PATH; no booth attached
 ORB-LB is not connected" ] || fail "a booth file not understood: $out"
+# Nothing names a booth: there is none, never the virtual one, and one line says how to name one.
+rm "$XDG_CONFIG_HOME/OrbRemote/booth"
+out=$(env -u ORB_BOOTH "$bin/orbctl" id 2>&1)
+[ $? = 2 ] && [ "$out" = "no booth chosen: write tcp:HOST:PORT, or sim for the virtual booth, into $XDG_CONFIG_HOME/OrbRemote/booth, or set ORB_BOOTH
+ORB-LB is not connected" ] || fail "no booth named: $out"
 
 # A token: orbctl proves it with ORB_BOOTH_TOKEN_FILE; a wrong one is refused and logged.
 printf 'a s3cret of the lab\n' >"$dir/token"

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "panel/report_viewing.h"
 #include "reports/conformance_report.h"
 #include "reports/system_report_xml.h"
 #include "tests/panel/panel_fixture.h"
+#include "tests/support/failure_of.h"
 #include "tests/support/lamp_test_block.h"
 #include "tests/support/temp_folder.h"
 
@@ -230,6 +232,35 @@ TEST(LampHistoryEntry, OnlyOrbRemoteHasIt) {
     PanelFixture f("/nowhere/OrbRemote21", Edition::OrbRemote21);
     f.window.OnCommand(kCommandLampHistory);
     EXPECT_TRUE(f.view.messages.empty());
+}
+
+// One booth's history that cannot be drawn stops none after it; the failures are told at the
+// end, with a serial's control characters shown, not sent.
+TEST(LampHistoryEntry, EveryBoothIsDrawnAndTheFailuresListedAtTheEnd) {
+    LampHistory history;
+    for (const char* serial : {"0001", "bad\x1b[2J", "0003", "0004"}) {
+        BoothHistory booth;
+        booth.serial = serial;
+        history.booths.push_back(booth);
+    }
+    std::vector<std::string> drawn;
+    ReportWriters writers;
+    writers.lampHistoryPdf = [&](const BoothHistory& booth, const std::string&) -> std::string {
+        if (booth.serial != "0001" && booth.serial != "0003") {
+            throw DeviceError(ErrorKind::File, "disk full");
+        }
+        drawn.push_back(booth.serial);
+        return "/pdf/" + booth.serial + ".pdf";
+    };
+    FakeView view(OrbRemoteLayout());
+    EXPECT_EQ(FailureOf([&] { ShowLampHistory(view, writers, "/program/", "/reports/", history); }),
+              "lamp history of 2 of 4 booths not drawn:\r\n\r\nbad\\x1B[2J: disk full\r\n\r\n0004: disk full");
+    EXPECT_EQ(drawn, (std::vector<std::string>{"0001", "0003"}));
+    EXPECT_EQ(view.viewed, (std::vector<std::string>{"/pdf/0001.pdf", "/pdf/0003.pdf"}));
+
+    history.folderError = "Permission denied";
+    EXPECT_EQ(FailureOf([&] { ShowLampHistory(view, writers, "/program/", "/reports/", history); }),
+              "cannot read folder:\r\n\r\n/reports/\r\n\r\nPermission denied");
 }
 
 }  // namespace

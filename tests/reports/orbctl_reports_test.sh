@@ -5,6 +5,8 @@ set -uo pipefail
 orbctl="$(cd "$1" && pwd)/orbctl"
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
+# The reports are written from the virtual booth; the cases without a booth say none.
+export ORB_BOOTH=sim
 # A desktop whose handler refuses every file.
 mkdir "$dir/refusing"
 printf '#!/bin/sh\nexit 4\n' > "$dir/refusing/xdg-open"

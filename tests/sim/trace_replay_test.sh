@@ -9,6 +9,8 @@ source "$(dirname "$0")/../support/serve.sh"
 trap 'stop_servers; rm -rf "$dir"' EXIT
 # The report shows the booth's dates in local time.
 export TZ=Europe/Berlin
+# The session recorded is one with the virtual booth.
+export ORB_BOOTH=sim
 failures=0
 fail() {
     echo "$1"
@@ -34,7 +36,7 @@ ORB_TRACE="$dir/failed.txt" ORB_BOOTH=$booth "$bin/orbctl" key F1 >/dev/null 2>"
     fail "booth: $(cat "$dir/booth.err")"
 
 shown=$("$bin/orbctl" trace show "$dir/trace.txt") || fail "trace show failed"
-for expected in 'Open(0) -> 1' 'GetFirmwareID -> OK: "ORB-LB FW ' 'GetLampTestResults -> OK: serial ' \
+for expected in 'Open(0) -> 1' 'GetFirmwareID -> OK: "ORB VIRTUAL V4.20' 'GetLampTestResults -> OK: serial ' \
     'GetLcdData -> OK: LCD picture'; do
     grep -qF "$expected" <<<"$shown" || fail "trace show lacks $expected"
 done

@@ -7,6 +7,8 @@ standin="$2"
 lengthless="$3"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The stand-ins answer by themselves; behind the programs' own library stands the virtual booth.
+export ORB_BOOTH=sim
 
 exported=$(nm -D --defined-only "$bin/libUSB_DLL.so" | awk '{print $3}' | sort | tr '\n' ' ')
 expected="_Z11UsbCmdType1PhiS_Rii _Z4Opens _Z7MeasurebbbsiiPi "
@@ -24,7 +26,7 @@ notice="the USB driver reports no answer lengths; answers are read without check
 for length in 0 -1 3 untouched; do
   id=$(STANDIN_ANSWER_LENGTH=$length LD_LIBRARY_PATH="$lengthless" "$bin/orbctl" id 2>"$work/err") ||
     { echo "id with length $length: $(cat "$work/err")"; exit 1; }
-  [ "$id" = "ORB-LB FW V4.20.3Mar 17 2026" ] && [ "$(cat "$work/err")" = "$notice" ] ||
+  [ "$id" = "ORB VIRTUAL V4.20Mar 17 2026" ] && [ "$(cat "$work/err")" = "$notice" ] ||
     { echo "id with length $length: '$id' '$(cat "$work/err")'"; exit 1; }
   rm -rf "$work/dir"
   STANDIN_ANSWER_LENGTH=$length LD_LIBRARY_PATH="$lengthless" "$bin/orbctl" --dir "$work/dir" report pdf \

@@ -8,6 +8,7 @@
 #include "device/program_driver.h"
 #include "panel/orb_remote_app.h"
 #include "panel/window_layout.h"
+#include "protocol/booth_selection.h"
 #include "ui/qt/qt_panel_window.h"
 
 int RunPanelProgram(int& argc, char** argv, Edition edition, ReportWriters reportWriters) {
@@ -20,6 +21,12 @@ int RunPanelProgram(int& argc, char** argv, Edition edition, ReportWriters repor
 
     const WindowLayout& layout = LayoutOf(edition);
     QtPanelWindow window(layout, programFolder);
+    // Started from the menu, the window is all the user sees: the driver library's line on
+    // standard error about how to name a booth goes nowhere, so the window says it too.
+    if (const BoothChoice choice = ChosenBooth(nullptr); choice.booth.empty() && choice.library.empty()) {
+        window.ShowMessage(NoBoothChosenText(BoothFilePath()), QCoreApplication::applicationName().toStdString(),
+                           MessageIcon::Information, MessageButtons::Ok);
+    }
     COrbRemoteApp program(ProgramDriver(), ProgramClock(), edition, layout, programPath, std::move(reportWriters));
     program.Run(window);
     return 0;

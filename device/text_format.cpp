@@ -82,6 +82,10 @@ std::string Format(const char* format, ...) {
         spec += length;
         spec += conversion;
         width = width < 0 ? -width : width;
+        // The length modifiers name types that are one on one system and two on the other (long,
+        // ptrdiff_t and intmax_t on 64-bit Linux; int, long and ptrdiff_t on 32-bit Windows), so
+        // branches that look alike on one differ on the other.
+        // NOLINTBEGIN(bugprone-branch-clone)
         switch (conversion) {
             case '%':
                 text += '%';
@@ -144,6 +148,7 @@ std::string Format(const char* format, ...) {
                 text += spec;
                 break;
         }
+        // NOLINTEND(bugprone-branch-clone)
     }
     va_end(args);
     return text;

@@ -587,7 +587,8 @@ TEST(LampForecast, TheWholeLampIsFittedAndTheRangeSaysHowSure) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const LampSeries& s = Fl1Front(BuildLampHistory(Fl1Reports(WeeklyTests(c.weeks))));
+        const LampHistory history = BuildLampHistory(Fl1Reports(WeeklyTests(c.weeks)));
+        const LampSeries& s = Fl1Front(history);
         ASSERT_TRUE(s.forecast);
         EXPECT_EQ(s.forecast->points, c.weeks);
         EXPECT_NEAR(s.forecast->SlopePer100h(), c.slopePer100h, 0.005);

@@ -661,6 +661,10 @@ TEST(LampHistoryBooths, ASerialBecomesAFileNameOfItsOwn) {
 
 namespace {
 
+// The odd entries of these two tests (a named pipe, a device, symbolic links, file modes) and the
+// system's own error texts are Linux's; Windows has none of them as such.
+#ifndef _WIN32
+
 // Whatever else lies in the folder, the history ends in moments, reads the reports and names
 // every other entry with its own reason. Opening the pipe waited for ever; the device and the
 // 2 GB file were read whole; the loop and the unreadable file ended the whole history.
@@ -737,6 +741,8 @@ TEST_F(LampHistoryFolder, AFolderThatCannotBeReadSaysWhy) {
         EXPECT_TRUE(history.skipped.empty());
     }
 }
+
+#endif
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <iterator>
 #include <map>
@@ -338,11 +339,14 @@ std::string FileNameSerial(const std::string& serial) {
     for (const char c : serial) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
     return safe + Format("~%08x", hash);
 }
+// By the calendar of <chrono>: the C runtime of 32-bit Windows gives up on dates a forecast may
+// well reach.
 std::string DateText(std::int64_t secondsSince1970) {
-    const std::time_t seconds = secondsSince1970;
-    std::tm t{};
-    gmtime_r(&seconds, &t);
-    return Format("%04d-%02d-%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
+    const std::chrono::sys_days day =
+        std::chrono::floor<std::chrono::days>(std::chrono::sys_seconds(std::chrono::seconds(secondsSince1970)));
+    const std::chrono::year_month_day date(day);
+    return Format("%04d-%02u-%02u", static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
+                  static_cast<unsigned>(date.day()));
 }
 
 std::string ForecastText(const LampSeries& series) {

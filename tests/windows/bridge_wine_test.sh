@@ -76,7 +76,7 @@ bridge_run() { ORB_BOOTH=$booth "$linux/orbctl" "$@"; }
 # ---- orbctl id ----
 expected=$(local_run id 2>&1)
 actual=$(bridge_run id 2>&1) || fail "id through the bridge: $actual"
-[[ "$expected" == "ORB-LB FW "* ]] || fail "in-process id: $expected"
+[[ "$expected" == "ORB VIRTUAL "* ]] || fail "in-process id: $expected"
 [ "$actual" = "$expected" ] || fail "id: '$actual', in-process '$expected'"
 
 # ---- orbctl report pdf ----

@@ -12,11 +12,11 @@ namespace {
 
 // One conversion through the C library's snprintf.
 template <typename Value>
-std::string Converted(const std::string& spec, Value value) {
-    const int length = std::snprintf(nullptr, 0, spec.c_str(), value);
+std::string Converted(const std::string& directive, Value value) {
+    const int length = std::snprintf(nullptr, 0, directive.c_str(), value);
     if (length <= 0) return {};
     std::string text(static_cast<std::size_t>(length), '\0');
-    std::snprintf(text.data(), text.size() + 1, spec.c_str(), value);
+    std::snprintf(text.data(), text.size() + 1, directive.c_str(), value);
     return text;
 }
 
@@ -24,8 +24,8 @@ std::string Converted(const std::string& spec, Value value) {
 // erased record's 0xFFFFFFFF is; mingw-w64's drops it. A report's bytes must be the same on both
 // systems, so that one is spelt here, padded as printf pads "nan".
 template <typename Value>
-std::string Floating(const std::string& spec, Value value, int width, bool left, char conversion) {
-    if (!std::isnan(value) || !std::signbit(value)) return Converted(spec, value);
+std::string Floating(const std::string& directive, Value value, int width, bool left, char conversion) {
+    if (!std::isnan(value) || !std::signbit(value)) return Converted(directive, value);
     std::string text = std::strchr("FEGA", conversion) ? "-NAN" : "-nan";
     if (width > static_cast<int>(text.size())) {
         const std::string blanks(static_cast<std::size_t>(width) - text.size(), ' ');
@@ -47,31 +47,31 @@ std::string Format(const char* format, ...) {
             text += *p++;
             continue;
         }
-        std::string spec(1, *p++);
+        std::string directive(1, *p++);
         bool left = false;
         for (; *p && std::strchr("-+ #0", *p); ++p) {
             left = left || *p == '-';
-            spec += *p;
+            directive += *p;
         }
         int width = 0;
         if (*p == '*') {
             width = va_arg(args, int);
             left = left || width < 0;
-            spec += std::to_string(width);
+            directive += std::to_string(width);
             ++p;
         } else {
             for (; *p >= '0' && *p <= '9'; ++p) {
                 width = 10 * width + (*p - '0');
-                spec += *p;
+                directive += *p;
             }
         }
         if (*p == '.') {
-            spec += *p++;
+            directive += *p++;
             if (*p == '*') {
-                spec += std::to_string(va_arg(args, int));
+                directive += std::to_string(va_arg(args, int));
                 ++p;
             } else {
-                for (; *p >= '0' && *p <= '9'; ++p) spec += *p;
+                for (; *p >= '0' && *p <= '9'; ++p) directive += *p;
             }
         }
         std::string length;
@@ -79,8 +79,8 @@ std::string Format(const char* format, ...) {
         const char conversion = *p;
         if (!conversion) break;
         ++p;
-        spec += length;
-        spec += conversion;
+        directive += length;
+        directive += conversion;
         width = width < 0 ? -width : width;
         // The length modifiers name types that are one on one system and two on the other (long,
         // ptrdiff_t and intmax_t on 64-bit Linux; int, long and ptrdiff_t on 32-bit Windows), so
@@ -93,15 +93,15 @@ std::string Format(const char* format, ...) {
             case 'd':
             case 'i':
                 if (length == "ll") {
-                    text += Converted(spec, va_arg(args, long long));
+                    text += Converted(directive, va_arg(args, long long));
                 } else if (length == "l") {
-                    text += Converted(spec, va_arg(args, long));
+                    text += Converted(directive, va_arg(args, long));
                 } else if (length == "z" || length == "t") {
-                    text += Converted(spec, va_arg(args, std::ptrdiff_t));
+                    text += Converted(directive, va_arg(args, std::ptrdiff_t));
                 } else if (length == "j") {
-                    text += Converted(spec, va_arg(args, std::intmax_t));
+                    text += Converted(directive, va_arg(args, std::intmax_t));
                 } else {
-                    text += Converted(spec, va_arg(args, int));
+                    text += Converted(directive, va_arg(args, int));
                 }
                 break;
             case 'u':
@@ -109,25 +109,25 @@ std::string Format(const char* format, ...) {
             case 'x':
             case 'X':
                 if (length == "ll") {
-                    text += Converted(spec, va_arg(args, unsigned long long));
+                    text += Converted(directive, va_arg(args, unsigned long long));
                 } else if (length == "l") {
-                    text += Converted(spec, va_arg(args, unsigned long));
+                    text += Converted(directive, va_arg(args, unsigned long));
                 } else if (length == "z" || length == "t") {
-                    text += Converted(spec, va_arg(args, std::size_t));
+                    text += Converted(directive, va_arg(args, std::size_t));
                 } else if (length == "j") {
-                    text += Converted(spec, va_arg(args, std::uintmax_t));
+                    text += Converted(directive, va_arg(args, std::uintmax_t));
                 } else {
-                    text += Converted(spec, va_arg(args, unsigned));
+                    text += Converted(directive, va_arg(args, unsigned));
                 }
                 break;
             case 'c':
-                text += Converted(spec, va_arg(args, int));
+                text += Converted(directive, va_arg(args, int));
                 break;
             case 's':
-                text += Converted(spec, va_arg(args, const char*));
+                text += Converted(directive, va_arg(args, const char*));
                 break;
             case 'p':
-                text += Converted(spec, va_arg(args, void*));
+                text += Converted(directive, va_arg(args, void*));
                 break;
             case 'f':
             case 'F':
@@ -138,14 +138,14 @@ std::string Format(const char* format, ...) {
             case 'a':
             case 'A':
                 if (length == "L") {
-                    text += Floating(spec, va_arg(args, long double), width, left, conversion);
+                    text += Floating(directive, va_arg(args, long double), width, left, conversion);
                 } else {
-                    text += Floating(spec, va_arg(args, double), width, left, conversion);
+                    text += Floating(directive, va_arg(args, double), width, left, conversion);
                 }
                 break;
             default:
                 // Not a conversion of C's (%n is none of the booth's formats): as it stands.
-                text += spec;
+                text += directive;
                 break;
         }
         // NOLINTEND(bugprone-branch-clone)

@@ -187,8 +187,8 @@ std::vector<std::uint8_t> BoothAccess::Command(const Caller& caller, const Clien
     wire::PutInt32(reply, static_cast<std::int32_t>(sent));
     reply.insert(reply.end(), answer_.get(), answer_.get() + sent);
     if (exchanges_) {
-        const unsigned code = length >= 2 ? static_cast<unsigned>(request[0] << 8 | request[1]) : 0;
-        *exchanges_ << Hex(code) << " " << booth::CommandName(static_cast<std::uint16_t>(code)) << " (" << length
+        const std::uint16_t code = booth::RequestCode(message.request).value_or(0);
+        *exchanges_ << Hex(code) << " " << booth::CommandName(code) << " (" << length
                     << " bytes)";
         if (ok && sent >= booth::kAnswerHeaderSize) {
             *exchanges_ << " -> " << Hex(static_cast<unsigned>(answer_[2] << 8 | answer_[3])) << " (" << sent

@@ -178,7 +178,8 @@ void CUsbCommand::Exchange(int timeout) {
 }
 
 std::uint16_t CUsbCommand::RequestCode() const {
-    return static_cast<std::uint16_t>(requestBuffer[0] << 8 | requestBuffer[1]);
+    // StartRequest put the code first, so a request always has one.
+    return *booth::RequestCode({requestBuffer.get(), static_cast<std::size_t>(requestLength_)});
 }
 
 // The device sends only commands of the table.

@@ -51,6 +51,11 @@ constexpr CommandInfo kCommands[] = {
 
 }  // namespace
 
+std::optional<std::uint16_t> RequestCode(std::span<const std::uint8_t> request) {
+    if (request.size() < kCommandCodeSize) return std::nullopt;
+    return static_cast<std::uint16_t>(request[0] << 8 | request[1]);
+}
+
 std::span<const CommandInfo> Commands() { return kCommands; }
 
 const CommandInfo* FindCommand(std::uint16_t code) {

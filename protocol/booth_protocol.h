@@ -15,6 +15,9 @@ namespace booth {
 constexpr int kCommandCodeSize = 2;
 constexpr int kAnswerHeaderSize = 4;
 
+// The command code at the front of a request, or nothing when the request is shorter than a code.
+std::optional<std::uint16_t> RequestCode(std::span<const std::uint8_t> request);
+
 enum Command : std::uint16_t {
     kPmGetFirmwareId = 0x7550,
     kPmGetCalibData = 0x7556,

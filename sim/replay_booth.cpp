@@ -10,10 +10,10 @@
 namespace {
 
 std::string Describe(const unsigned char* request, int requestLength) {
-    if (requestLength < booth::kCommandCodeSize) return "a request of " + std::to_string(requestLength) + " bytes";
-    const auto code = static_cast<std::uint16_t>(request[0] << 8 | request[1]);
+    const auto code = booth::RequestCode({request, static_cast<std::size_t>(std::max(requestLength, 0))});
+    if (!code) return "a request of " + std::to_string(requestLength) + " bytes";
     char text[64];
-    std::snprintf(text, sizeof text, "0x%04x %s (%d bytes)", code, booth::CommandName(code).c_str(), requestLength);
+    std::snprintf(text, sizeof text, "0x%04x %s (%d bytes)", *code, booth::CommandName(*code).c_str(), requestLength);
     return text;
 }
 

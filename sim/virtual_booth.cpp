@@ -129,8 +129,9 @@ void VirtualBooth::DropLink() {
 
 bool VirtualBooth::UsbCmdType1(unsigned char* request, int requestLength, unsigned char* answer, int& answerLength,
                                int timeout) {
-    if (!isOpen_ || requestLength < booth::kCommandCodeSize) return false;
-    const auto code = static_cast<std::uint16_t>(request[0] << 8 | request[1]);
+    const auto requestCode = booth::RequestCode({request, static_cast<std::size_t>(std::max(requestLength, 0))});
+    if (!isOpen_ || !requestCode) return false;
+    const std::uint16_t code = *requestCode;
     const FaultInjector::Effect effect = faults_.OnExchange(code);
     if (effect.linkLost) {
         isOpen_ = false;

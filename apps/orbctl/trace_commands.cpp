@@ -46,8 +46,7 @@ constexpr std::size_t kShownRequestBytes = 16;
 
 void ShowCommand(CBoothDevice& device, RecordedAnswer& driver, const trace::CommandCall& call, bool showLcd) {
     const auto& request = call.request;
-    const std::uint16_t code =
-        request.size() < booth::kCommandCodeSize ? 0 : static_cast<std::uint16_t>(request[0] << 8 | request[1]);
+    const std::uint16_t code = booth::RequestCode(request).value_or(0);
     if (request.size() < booth::kCommandCodeSize) {
         std::cout << "request of " << request.size() << " bytes";
     } else {

@@ -188,8 +188,7 @@ std::vector<std::uint8_t> BoothAccess::Command(const Caller& caller, const Clien
     reply.insert(reply.end(), answer_.get(), answer_.get() + sent);
     if (exchanges_) {
         const std::uint16_t code = booth::RequestCode(message.request).value_or(0);
-        *exchanges_ << Hex(code) << " " << booth::CommandName(code) << " (" << length
-                    << " bytes)";
+        *exchanges_ << Hex(code) << " " << booth::CommandName(code) << " (" << length << " bytes)";
         if (ok && sent >= booth::kAnswerHeaderSize) {
             *exchanges_ << " -> " << Hex(static_cast<unsigned>(answer_[2] << 8 | answer_[3])) << " (" << sent
                         << " bytes)";

@@ -223,7 +223,7 @@ std::optional<Forecast> ForecastOf(const std::vector<HistoryPoint>& fitted, cons
         return forecast;
     }
 
-    const double limit = forecast.slope < 0 ? band.low : band.high;
+    const double limit = band.LimitToward(forecast.slope);
     const double crossing = (limit - forecast.intercept) / forecast.slope;
     if (!(crossing > forecast.lastHours)) return forecast;
     forecast.crossingHours = crossing;
@@ -354,7 +354,7 @@ std::string ForecastText(const LampSeries& series) {
     if (!series.forecast) return "too few tests";
     const Forecast& f = *series.forecast;
     if (!f.crossingHours) return "none";
-    const double limit = f.slope < 0 ? series.band.low : series.band.high;
+    const double limit = series.band.LimitToward(f.slope);
     std::string text = Format("%.0f %s at %.0f h", limit, series.unit, *f.crossingHours);
     const std::string earliest = Format("%.0f", f.earliestHours.value_or(*f.crossingHours));
     if (!f.latestHours) {

@@ -188,8 +188,7 @@ void Chart(PdfDoc& doc, const LampSeries& s, float left, float top) {
     }
     // The limit the values head for, or the nearer one, so that the band shows.
     const double last = s.Newest().value;
-    const bool towardsLow = f ? f->slope < 0 : last - s.band.low < s.band.high - last;
-    values.Take(towardsLow ? s.band.low : s.band.high);
+    values.Take(f ? s.band.LimitToward(f->slope) : (last - s.band.low < s.band.high - last ? s.band.low : s.band.high));
 
     const ChartFrame frame{left, top + kChartTitleHeight, kChartWidth, kChartHeight};
     const ChartAxis xAxis = AxisOver(hours, "%.0f", -2.5f, 3);

@@ -46,6 +46,8 @@ struct PassBand {
     bool boundsPass = true;
 
     bool Contains(float value) const;
+    // The limit a line of this slope heads for; a flat one counts as rising.
+    float LimitToward(double slope) const { return slope < 0 ? low : high; }
 };
 inline constexpr PassBand kFlBrightnessBand{1000, 3000, true};  // lux
 inline constexpr PassBand kFlPercentBand{50, 150, true};

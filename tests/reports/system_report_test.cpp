@@ -14,8 +14,8 @@
 #include "tests/fakes/scripted_booth.h"
 #include "tests/fakes/sim_driver.h"
 #include "tests/reports/pdf_reading.h"
+#include "tests/reports/report_lamp_test.h"
 #include "tests/support/failure_of.h"
-#include "tests/support/lamp_test_block.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -25,7 +25,8 @@ constexpr double kPageHeight = 841;
 // A lamp test whose values sit on the report's boundaries: FL1's front sensor reads only
 // 100 Hz at step 0, FL2 dims just far enough and FL3 not quite, IncA runs at exactly 95 percent.
 LampTestBlock SampleLampTest() {
-    LampTestBlock b;
+    LampTestBlock b =
+        ReportLampTest({{2000, 1900, 100, 95}, {1000, 3000, 100, 100}, {999, 2000, 100, 100}, {250, 240, 100, 100}});
     b.S32(4, 1337009459)  // 14.05.2012 15:30:59 UTC
         .S32(8, 7)
         .S32(12, 1325376000)  // 01.01.2012 00:00:00 UTC
@@ -33,21 +34,12 @@ LampTestBlock SampleLampTest() {
         .U8(20, 7)  // attenuator out of range: shows as the last level
         .U8(21, 1)
         .U16(22, 230);
-    for (int g = 0; g < 7; ++g) b.F32(LampTestBlock::Hours(g), 1234.5f + g).S32(LampTestBlock::Cycles(g), 300 + g);
     for (int s = 0; s < 11; ++s) {
         b.U16(LampTestBlock::Dimmer(0, s), s == 0 ? 100 : 90).U16(LampTestBlock::Dimmer(0, s) + 2, 16000 - 1500 * s);
         b.U16(LampTestBlock::Dimmer(1, s), s == 10 ? 256 : 3200 - 288 * s)
             .U16(LampTestBlock::Dimmer(1, s) + 2, s == 10 ? 255 : 3200 - 289 * s);
         b.U16(LampTestBlock::Dimmer(2, s), 3200 - 294 * s).U16(LampTestBlock::Dimmer(2, s) + 2, 3200 - 294 * s);
         b.U16(LampTestBlock::Dimmer(3, s), 12000 - 1000 * s).U16(LampTestBlock::Dimmer(3, s) + 2, 11000 - 1000 * s);
-    }
-    const float fl[4][4] = {{2000, 1900, 100, 95}, {1000, 3000, 100, 100}, {999, 2000, 100, 100}, {250, 240, 100, 100}};
-    for (int k = 0; k < 4; ++k) {
-        for (int i = 0; i < 4; ++i) b.F32(LampTestBlock::FlLamp(k) + 4 * i, fl[k][i]);
-    }
-    const float tungsten[3][3] = {{1500, 100, 60}, {1200, 95, 40}, {800, 104.9f, 25}};
-    for (int t = 0; t < 3; ++t) {
-        for (int i = 0; i < 3; ++i) b.F32(LampTestBlock::Tungsten(t) + 4 * i, tungsten[t][i]);
     }
     return b;
 }

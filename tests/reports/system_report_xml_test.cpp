@@ -9,9 +9,9 @@
 #include "tests/fakes/fake_clock.h"
 #include "tests/fakes/scripted_booth.h"
 #include "tests/reports/pdf_reading.h"
+#include "tests/reports/report_lamp_test.h"
 #include "tests/support/failure_of.h"
 #include "tests/support/file_contents.h"
-#include "tests/support/lamp_test_block.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -22,25 +22,16 @@ constexpr std::uint16_t kGetLampTestResults = 0x77F2;
 // a calibration time the booth marks as never, indexes beyond their names. FL1's front sensor
 // reads exactly 1000 Hz at step 0 (no reference for this report), FL2's front 1001 Hz.
 LampTestBlock FixtureLampTest() {
-    LampTestBlock b;
+    LampTestBlock b =
+        ReportLampTest({{2000, 1900, 100, 95}, {1000, 3000, 100, 100}, {1500, 1500, 80, 120}, {250, 240, 100, 100}});
     b.S32(4, 1337009459).S32(8, 42).S32(12, -5).S32(16, 7).U8(20, 7).U8(21, 5).U16(22, 231);
-    for (int g = 0; g < 7; ++g) {
-        b.F32(LampTestBlock::Hours(g), 1234.5f + g).S32(LampTestBlock::Cycles(g), g == 6 ? -1 : 300 + g);
-    }
+    b.S32(LampTestBlock::Cycles(6), -1);
     for (int s = 0; s < 11; ++s) {
         const int front[4] = {1000 - 50 * s, 1001 - 100 * s, 3000 - 250 * s, 12000 - 1000 * s};
         const int rear[4] = {2000 - 100 * s, 4000 - 300 * s, 3000 - 250 * s, 11000 - 1000 * s};
         for (int k = 0; k < 4; ++k) {
             b.U16(LampTestBlock::Dimmer(k, s), front[k]).U16(LampTestBlock::Dimmer(k, s) + 2, rear[k]);
         }
-    }
-    const float fl[4][4] = {{2000, 1900, 100, 95}, {1000, 3000, 100, 100}, {1500, 1500, 80, 120}, {250, 240, 100, 100}};
-    for (int k = 0; k < 4; ++k) {
-        for (int i = 0; i < 4; ++i) b.F32(LampTestBlock::FlLamp(k) + 4 * i, fl[k][i]);
-    }
-    const float tungsten[3][3] = {{1500, 100, 60}, {1200, 95, 40}, {800, 104.9f, 25}};
-    for (int t = 0; t < 3; ++t) {
-        for (int i = 0; i < 3; ++i) b.F32(LampTestBlock::Tungsten(t) + 4 * i, tungsten[t][i]);
     }
     return b;
 }

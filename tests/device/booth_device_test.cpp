@@ -9,20 +9,14 @@
 #include <vector>
 
 #include "device/data_file.h"
-#include "tests/fakes/fake_clock.h"
-#include "tests/fakes/scripted_booth.h"
+#include "tests/device/scripted_link.h"
 #include "tests/support/failure_of.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-struct Booth {
-    explicit Booth(Edition edition = Edition::OrbRemote) : device(booth, clock, edition) {}
-    ScriptedBooth booth;
-    FakeClock clock;
-    CBoothDevice device;
-};
+using Booth = ScriptedLink<CBoothDevice>;
 
 struct CommandCase {
     const char* failureText;

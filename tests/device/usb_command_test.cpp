@@ -7,22 +7,18 @@
 #include <functional>
 #include <vector>
 
-#include "tests/fakes/fake_clock.h"
-#include "tests/fakes/scripted_booth.h"
+#include "tests/device/scripted_link.h"
 #include "tests/support/failure_of.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-struct Link {
-    explicit Link(Edition edition = Edition::OrbRemote) : command(booth, clock, edition) {}
-    ScriptedBooth booth;
-    FakeClock clock;
-    CUsbCommand command;
+using Link = ScriptedLink<CUsbCommand>;
 
-    Bytes Request() const { return Bytes(command.requestBytes(), command.requestBytes() + command.requestLength()); }
-};
+Bytes RequestOf(const CUsbCommand& command) {
+    return Bytes(command.requestBytes(), command.requestBytes() + command.requestLength());
+}
 
 struct BuilderCase {
     const char* name;
@@ -49,11 +45,11 @@ TEST(UsbCommandBuilders, AppendBigEndianAfterTheCode) {
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
         Link link;
-        link.command.StartRequest(0x7701);
-        test.build(link.command);
+        link.device.StartRequest(0x7701);
+        test.build(link.device);
         Bytes expected{0x77, 0x01};
         expected.insert(expected.end(), test.parameters.begin(), test.parameters.end());
-        EXPECT_EQ(link.Request(), expected);
+        EXPECT_EQ(RequestOf(link.device), expected);
     }
 }
 
@@ -67,17 +63,17 @@ TEST(UsbCommandReaders, ReadPayloadBigEndianFromOffsetFour) {
         'h', 'i', 0,             // text
         0x99,                    // one byte of a block
     }});
-    link.command.StartRequest(0x7701);
-    link.command.Exchange(1000);
-    EXPECT_EQ(link.command.GetByte(), 0x12);
-    EXPECT_EQ(link.command.GetWord(), 0x3456);
-    EXPECT_EQ(link.command.GetLong(), 0x01020304u);
-    EXPECT_EQ(link.command.GetFloat(), 1.0f);
-    EXPECT_EQ(link.command.GetText(), "hi");
+    link.device.StartRequest(0x7701);
+    link.device.Exchange(1000);
+    EXPECT_EQ(link.device.GetByte(), 0x12);
+    EXPECT_EQ(link.device.GetWord(), 0x3456);
+    EXPECT_EQ(link.device.GetLong(), 0x01020304u);
+    EXPECT_EQ(link.device.GetFloat(), 1.0f);
+    EXPECT_EQ(link.device.GetText(), "hi");
     std::uint8_t block[1] = {};
-    link.command.GetBlock(block, 1);
+    link.device.GetBlock(block, 1);
     EXPECT_EQ(block[0], 0x99);
-    EXPECT_EQ(link.command.GetByte(), 0x99) << "GetBlock must not move the read position";
+    EXPECT_EQ(link.device.GetByte(), 0x99) << "GetBlock must not move the read position";
 }
 
 TEST(UsbCommandReaders, TextWithoutTerminatorStopsAt255Bytes) {
@@ -85,10 +81,10 @@ TEST(UsbCommandReaders, TextWithoutTerminatorStopsAt255Bytes) {
     Bytes payload(255, 'a');
     payload.push_back('b');
     link.booth.Queue({payload});
-    link.command.StartRequest(0x7701);
-    link.command.Exchange(1000);
-    EXPECT_EQ(link.command.GetText(), std::string(255, 'a'));
-    EXPECT_EQ(link.command.GetByte(), 'b');
+    link.device.StartRequest(0x7701);
+    link.device.Exchange(1000);
+    EXPECT_EQ(link.device.GetText(), std::string(255, 'a'));
+    EXPECT_EQ(link.device.GetByte(), 'b');
 }
 
 // The driver's answer length bounds every reader: bytes behind it are an earlier answer's.
@@ -129,9 +125,9 @@ TEST(UsbCommandReaders, ReadingPastTheAnswerFails) {
         SCOPED_TRACE(c.name);
         Link link;
         link.booth.Queue({.payload = Bytes(16, 0xAA), .answerLength = c.answerLength});
-        link.command.StartRequest(0x7701);
-        link.command.Exchange(1000);
-        EXPECT_EQ(FailureOf([&] { c.read(link.command); }), c.failure);
+        link.device.StartRequest(0x7701);
+        link.device.Exchange(1000);
+        EXPECT_EQ(FailureOf([&] { c.read(link.device); }), c.failure);
     }
 }
 
@@ -156,17 +152,17 @@ TEST(UsbCommandReaders, ALengthThatFitsNoAnswerIsNotChecked) {
             SCOPED_TRACE(testing::Message() << c.name << (whole ? ", whole answer" : ", short answer"));
             Link link;
             link.booth.Queue({.payload = Bytes(8, 0xAA)});  // an earlier, longer answer
-            link.command.StartRequest(0x7701);
-            link.command.Exchange(1000);
+            link.device.StartRequest(0x7701);
+            link.device.Exchange(1000);
 
             ScriptedAnswer answer = c.reports;
             answer.payload = whole ? Bytes{0x01, 0x02, 0x03, 0x04} : Bytes{0x01, 0x02};
             link.booth.Queue(answer);
-            link.command.StartRequest(0x7702);
+            link.device.StartRequest(0x7702);
             testing::internal::CaptureStderr();
-            link.command.Exchange(1000);
+            link.device.Exchange(1000);
             std::uint32_t value = 0;
-            const std::string failure = FailureOf([&] { value = link.command.GetLong(); });
+            const std::string failure = FailureOf([&] { value = link.device.GetLong(); });
             const std::string notice = testing::internal::GetCapturedStderr();
 
             if (c.checked && !whole) {
@@ -187,8 +183,8 @@ TEST(UsbCommandReaders, AMissingLengthIsToldOncePerRun) {
     testing::internal::CaptureStderr();
     for (const int length : {0, -1, 0}) {
         link.booth.Queue({.answerLength = length});
-        link.command.StartRequest(0x7701);
-        link.command.Exchange(1000);
+        link.device.StartRequest(0x7701);
+        link.device.Exchange(1000);
     }
     const std::string notice = testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(notice.begin(), notice.end(), '\n'), 1) << notice;
@@ -197,16 +193,16 @@ TEST(UsbCommandReaders, AMissingLengthIsToldOncePerRun) {
 TEST(UsbCommandReaders, TextEndsWhereTheAnswerEnds) {
     Link link;
     link.booth.Queue({.payload = {'h', 'i', 'x', 0}, .answerLength = 6});
-    link.command.StartRequest(0x7701);
-    link.command.Exchange(1000);
-    EXPECT_EQ(link.command.GetText(), "hi");
+    link.device.StartRequest(0x7701);
+    link.device.Exchange(1000);
+    EXPECT_EQ(link.device.GetText(), "hi");
 }
 
 TEST(UsbCommandExchange, PassesRequestAndTimeoutToTheDriver) {
     Link link;
-    link.command.StartRequest(0x780F);
-    link.command.PutWord(0x0102);
-    link.command.Exchange(1234);
+    link.device.StartRequest(0x780F);
+    link.device.PutWord(0x0102);
+    link.device.Exchange(1234);
     ASSERT_EQ(link.booth.requests.size(), 1u);
     EXPECT_EQ(link.booth.requests[0].bytes, (Bytes{0x78, 0x0F, 0x01, 0x02}));
     EXPECT_EQ(link.booth.requests[0].timeout, 1234);
@@ -243,8 +239,8 @@ TEST(UsbCommandExchange, FailureTexts) {
         SCOPED_TRACE(test.name);
         Link link(test.edition);
         link.booth.Queue(test.answer);
-        link.command.StartRequest(0x7701);
-        EXPECT_EQ(FailureOf([&] { link.command.Exchange(1000); }), test.text);
+        link.device.StartRequest(0x7701);
+        EXPECT_EQ(FailureOf([&] { link.device.Exchange(1000); }), test.text);
     }
 }
 
@@ -266,7 +262,7 @@ TEST(UsbCommandOpenWithRetry, CountsCallsAndWaitsAfterEach) {
                                         << test.failuresBeforeOpen << " failures before the open");
         Link link(test.edition);
         link.booth.OpenFailsFirst(test.failuresBeforeOpen);
-        const std::string failure = FailureOf([&] { link.command.OpenWithRetry(); });
+        const std::string failure = FailureOf([&] { link.device.OpenWithRetry(); });
         EXPECT_EQ(failure, test.opens ? "(no failure)" : "open failed");
         EXPECT_EQ(link.booth.openCalls, test.expectedCalls);
         EXPECT_EQ(link.clock.sleeps, std::vector<int>(test.expectedCalls, 500));
@@ -276,12 +272,12 @@ TEST(UsbCommandOpenWithRetry, CountsCallsAndWaitsAfterEach) {
 TEST(UsbCommandTryOpen, MeasuresTwiceOnlyAfterASuccessfulOpen) {
     Link closed;
     closed.booth.OpenFailsFirst(-1);
-    EXPECT_FALSE(closed.command.TryOpen());
+    EXPECT_FALSE(closed.device.TryOpen());
     EXPECT_EQ(closed.booth.openCalls, 1);
     EXPECT_EQ(closed.booth.measureCalls, 0);
 
     Link open;
-    EXPECT_TRUE(open.command.TryOpen());
+    EXPECT_TRUE(open.device.TryOpen());
     EXPECT_EQ(open.booth.openCalls, 1);
     EXPECT_EQ(open.booth.measureCalls, 2);
     EXPECT_TRUE(open.clock.sleeps.empty());

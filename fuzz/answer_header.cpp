@@ -13,15 +13,11 @@ bool StartsWith(const std::string& text, const char* start) { return text.rfind(
 
 // Input: edition (1), command code (2), reported answer length (4), then the answer.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static FuzzDriver driver;
-    static StillClock clock;
-    static CUsbCommand booth4(driver, clock, Edition::OrbRemote);
-    static CUsbCommand booth21(driver, clock, Edition::OrbRemote21);
+    static FuzzLink<CUsbCommand> link;
     FuzzInput input(data, size);
-    CUsbCommand& command = input.Byte() % 2 ? booth21 : booth4;
+    CUsbCommand& command = link.EditionFrom(input);
     const std::uint16_t code = input.Word();
-    const std::int32_t reportedLength = input.Int32();
-    driver.Answer(input.Rest(), reportedLength);
+    link.driver.AnswerFrom(input);
     command.StartRequest(code);
     try {
         command.Exchange(1000);

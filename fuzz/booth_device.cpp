@@ -82,15 +82,11 @@ const std::vector<std::function<void(CBoothDevice&)>>& Commands() {
 
 // Input: command (1), edition (1), reported answer length (4), then the answer.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static FuzzDriver driver;
-    static StillClock clock;
-    static CBoothDevice booth4(driver, clock, Edition::OrbRemote);
-    static CBoothDevice booth21(driver, clock, Edition::OrbRemote21);
+    static FuzzLink<CBoothDevice> link;
     FuzzInput input(data, size);
     const auto& command = Commands()[input.Byte() % Commands().size()];
-    CBoothDevice& device = input.Byte() % 2 ? booth21 : booth4;
-    const std::int32_t reportedLength = input.Int32();
-    driver.Answer(input.Rest(), reportedLength);
+    CBoothDevice& device = link.EditionFrom(input);
+    link.driver.AnswerFrom(input);
     try {
         command(device);
     } catch (const DeviceError&) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "device/clock.h"
+#include "device/edition.h"
 #include "device/usb_command.h"
 #include "protocol/usb_driver.h"
 #include "sim/sim_clock.h"
@@ -64,6 +65,12 @@ public:
     }
     bool Measure(bool, bool, bool, short, int, int, int*) override { return true; }
 
+    // From the input: the reported answer length (4), then the answer, which is all the rest.
+    void AnswerFrom(FuzzInput& input) {
+        const std::int32_t reportedLength = input.Int32();
+        Answer(input.Rest(), reportedLength);
+    }
+
     int exchanges = 0;
 
 private:
@@ -75,6 +82,18 @@ class StillClock : public Clock {
 public:
     void Sleep(int) override {}
     std::time_t Now() override { return 1'700'000'000; }
+};
+
+// The program's end of the exchange in both editions, over one driver that answers from the input.
+template <class Program>
+struct FuzzLink {
+    // The input's next byte picks the edition, so that one target covers both programs.
+    Program& EditionFrom(FuzzInput& input) { return input.Byte() % 2 ? orbRemote21 : orbRemote; }
+
+    FuzzDriver driver;
+    StillClock clock;
+    Program orbRemote{driver, clock, Edition::OrbRemote};
+    Program orbRemote21{driver, clock, Edition::OrbRemote21};
 };
 
 // The booth's time moves only by its own sleeps, so a scenario's delays cost nothing.

@@ -186,8 +186,8 @@ bool COrbRemoteDlg::TryOpenBooth() { return device_.TryOpen(); }
 void COrbRemoteDlg::SetConnectionStatus(bool connected) {
     const ConnectionTable& texts = layout_.connection;
     const bool panel = connected && !isBootLoader;
-    view_.SetCaption(kControlStatus,
-                     !connected ? texts.notConnectedText : (isBootLoader ? texts.bootLoaderText : texts.connectedText));
+    view_.SetCaption(kControlStatus, !connected ? texts.NotConnectedText()
+                                                : (isBootLoader ? texts.bootLoaderText : texts.ConnectedText()));
     for (const ControlEntry& control : layout_.controls) {
         switch (control.follows) {
             case Follows::Panel:

@@ -106,13 +106,17 @@ const ControlAction* WindowLayout::ActionOf(int commandId) const {
     return found == menu.end() ? nullptr : &found->press;
 }
 
+std::string ConnectionTable::ConnectedText() const { return std::string(booth) + " is connected"; }
+
+std::string ConnectionTable::NotConnectedText() const { return std::string(booth) + " is not connected"; }
+
 const WindowLayout& OrbRemoteLayout() {
     static const std::string title = "ORB LIGHTBOOTH  Remote Control   V 4.2" + std::string(168, ' ') + "NORVANT";
     static const WindowLayout layout{
         title.c_str(),
         {0, 0, 571, 332},
         ControlTables::kOrbRemote,
-        {"ORB-LB is connected", "BOOT-LOADER DETECTED", "ORB-LB is not connected"},
+        {"ORB-LB", "BOOT-LOADER DETECTED"},
         "OrbRemote Version 4.2: remote control for the ORB-LB light booth",
         ControlTables::kOrbRemoteMenu,
     };
@@ -125,7 +129,7 @@ const WindowLayout& OrbRemote21Layout() {
         title.c_str(),
         {0, 0, 571, 332},
         ControlTables::kOrbRemote21,
-        {"ORB4 is connected", nullptr, "ORB4 is not connected"},
+        {"ORB4", nullptr},
         "OrbRemote Version 2.1: remote control for the ORB-LB light booth",
         {},
     };

@@ -64,9 +64,12 @@ struct ControlEntry {
 
 // What SetConnectionStatus writes in the status line in each state.
 struct ConnectionTable {
-    const char* connectedText;
+    const char* booth;           // as the program names it
     const char* bootLoaderText;  // null for a window that knows no boot-loader state
-    const char* notConnectedText;
+
+    std::string ConnectedText() const;
+    // Also what orbctl prints when no booth answers.
+    std::string NotConnectedText() const;
 };
 
 // An entry of the window's menu: choosing it is a command to the logic, as a button's press is.

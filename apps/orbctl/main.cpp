@@ -11,6 +11,7 @@
 #include "device/device_error.h"
 #include "device/program_driver.h"
 #include "panel/console_view.h"
+#include "panel/window_layout.h"
 #include "protocol/platform.h"
 
 namespace {
@@ -30,8 +31,7 @@ int RunPending() {
     CBoothDevice device(ProgramDriver(), ProgramClock(), context.edition);
     context.device = &device;
     if (!device.TryOpen()) {
-        std::cerr << (context.edition == Edition::OrbRemote ? "ORB-LB is not connected" : "ORB4 is not connected")
-                  << "\n";
+        std::cerr << LayoutOf(context.edition).connection.NotConnectedText() << "\n";
         return kExitUsage;
     }
     try {

@@ -360,11 +360,11 @@ TEST(FaultMatrix, EveryCommandFailsWithItsTextSendsNothingMoreAndThePanelRecover
                                 (row.ends == Ends::RestartingToFirmware && row.control == kControlFirmwareDownload);
             const ConnectionTable& states = LayoutOf(row.edition).connection;
             const std::string truth =
-                inBootLoader && row.edition == Edition::OrbRemote ? states.bootLoaderText : states.connectedText;
+                inBootLoader && row.edition == Edition::OrbRemote ? states.bootLoaderText : states.ConnectedText();
             const auto connected = [&] {
                 const std::string status = world.view.Caption(kControlStatus);
                 // OrbRemote21 has no boot loader state.
-                return status == states.connectedText || (states.bootLoaderText && status == states.bootLoaderText);
+                return status == states.ConnectedText() || (states.bootLoaderText && status == states.bootLoaderText);
             };
             int polls = 0;
             while (polls < refusedOpens + 1 && !connected()) {

@@ -35,3 +35,13 @@ bool ScriptedBooth::UsbCmdType1(unsigned char* request, int requestLength, unsig
     answerLength = reply.answerLength.value_or(static_cast<int>(4 + reply.payload.size()));
     return true;
 }
+
+std::vector<std::uint16_t> ScriptedBooth::KeyEvents() const {
+    constexpr std::uint16_t kKeyboardEvent = 0x780F;
+    std::vector<std::uint16_t> keys;
+    for (const RecordedRequest& request : requests) {
+        if (request.code() == kKeyboardEvent)
+            keys.push_back(static_cast<std::uint16_t>(request.bytes.at(2) << 8 | request.bytes.at(3)));
+    }
+    return keys;
+}

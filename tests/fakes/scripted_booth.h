@@ -40,6 +40,9 @@ public:
     // Open(0) returns 0 for the first failures calls, then 1 (forever 0 when negative).
     void OpenFailsFirst(int failures) { openFailures_ = failures; }
 
+    // The codes of the KeyboardEvent requests so far, in order.
+    std::vector<std::uint16_t> KeyEvents() const;
+
     std::vector<RecordedRequest> requests;
     int openCalls = 0;
     int measureCalls = 0;

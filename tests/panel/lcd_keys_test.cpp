@@ -24,7 +24,7 @@ TEST_P(KeyButtons, SendTheirCode) {
     PanelFixture f;
     f.Connect();
     f.window.OnCommand(GetParam().control);
-    EXPECT_EQ(f.Keys(), Codes{GetParam().code});
+    EXPECT_EQ(f.booth.KeyEvents(), Codes{GetParam().code});
     EXPECT_TRUE(f.view.messages.empty());
 }
 
@@ -59,11 +59,11 @@ TEST(LongPress, ArmsOneSoftKeyPressAndRenamesTheKeys) {
     for (int n = 1; n <= kSoftKeys; ++n) {
         EXPECT_EQ(f.view.Caption(SoftKeyControl(n)), "F" + std::to_string(n) + " long");
     }
-    EXPECT_TRUE(f.Keys().empty());
+    EXPECT_TRUE(f.booth.KeyEvents().empty());
 
     f.window.OnCommand(SoftKeyControl(3));
     f.window.OnCommand(SoftKeyControl(3));
-    EXPECT_EQ(f.Keys(), (Codes{0x8003, 3}));
+    EXPECT_EQ(f.booth.KeyEvents(), (Codes{0x8003, 3}));
     EXPECT_FALSE(f.view.IsChecked(kControlLongPress));
     for (int n = 1; n <= kSoftKeys; ++n) EXPECT_EQ(f.view.Caption(SoftKeyControl(n)), "F" + std::to_string(n));
 }
@@ -73,10 +73,10 @@ TEST(LongPress, UntickingByHandDisarms) {
     f.Connect();
     f.ClickLongPress(true);
     f.ClickLongPress(false);
-    EXPECT_TRUE(f.Keys().empty());
+    EXPECT_TRUE(f.booth.KeyEvents().empty());
     for (int n = 1; n <= kSoftKeys; ++n) EXPECT_EQ(f.view.Caption(SoftKeyControl(n)), "F" + std::to_string(n));
     f.window.OnCommand(SoftKeyControl(5));
-    EXPECT_EQ(f.Keys(), Codes{5});
+    EXPECT_EQ(f.booth.KeyEvents(), Codes{5});
 }
 
 TEST(LongPress, FailedKeyEventLeavesTheBoxTicked) {
@@ -118,10 +118,10 @@ TEST(TypedTextRelay, EachChangeSendsOneCodeWithItsBeep) {
     for (const RelayStep& step : steps) {
         SCOPED_TRACE(step.text);
         f.view.beeps.clear();
-        const std::size_t before = f.Keys().size();
+        const std::size_t before = f.booth.KeyEvents().size();
         f.Type(step.text);
-        ASSERT_EQ(f.Keys().size(), before + 1);
-        EXPECT_EQ(f.Keys().back(), step.code);
+        ASSERT_EQ(f.booth.KeyEvents().size(), before + 1);
+        EXPECT_EQ(f.booth.KeyEvents().back(), step.code);
         EXPECT_EQ(f.view.beeps, (std::vector<std::pair<int, int>>{{step.beepHz, 20}}));
     }
     EXPECT_EQ(f.window.lastTextLength, 1);

@@ -50,15 +50,6 @@ struct PanelFixture {
         window.OnCreate();
     }
 
-    // The codes of the key events sent so far.
-    std::vector<std::uint16_t> Keys() const {
-        std::vector<std::uint16_t> keys;
-        for (const RecordedRequest& request : booth.requests) {
-            if (request.code() == kKeyboardEvent)
-                keys.push_back(static_cast<std::uint16_t>(request.bytes.at(2) << 8 | request.bytes.at(3)));
-        }
-        return keys;
-    }
     int RequestsOf(std::uint16_t code) const {
         int count = 0;
         for (const RecordedRequest& request : booth.requests) count += request.code() == code;

@@ -21,7 +21,6 @@ namespace {
 
 constexpr std::uint16_t kGetFirmwareId = 0x7701;
 constexpr std::uint16_t kGetLcdData = 0x780E;
-constexpr std::uint16_t kKeyboardEvent = 0x780F;
 
 QRect ToQRect(const DialogRect& r) { return QRect(r.x, r.y, r.width, r.height); }
 
@@ -59,14 +58,6 @@ struct LiveWindow {
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
         EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isLcdShown; }, 2000));
     }
-    std::vector<std::uint16_t> Keys() const {
-        std::vector<std::uint16_t> keys;
-        for (const RecordedRequest& request : booth.requests) {
-            if (request.code() == kKeyboardEvent)
-                keys.push_back(static_cast<std::uint16_t>(request.bytes.at(2) << 8 | request.bytes.at(3)));
-        }
-        return keys;
-    }
     // Typing goes wherever the keyboard focus is.
     void Type(char c) {
         QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &window;
@@ -83,17 +74,17 @@ TEST(QtPanelWindow, PressingF1SendsItsKeyAndThenTypingReachesTheBooth) {
     LiveWindow live;
     EXPECT_EQ(live.window.Caption(kControlStatus), "ORB-LB is connected");
     live.Type('x');
-    EXPECT_TRUE(live.Keys().empty()) << "typing before a soft key goes nowhere";
+    EXPECT_TRUE(live.booth.KeyEvents().empty()) << "typing before a soft key goes nowhere";
 
     QTest::mouseClick(live.window.control(kControlF1), Qt::LeftButton);
-    EXPECT_EQ(live.Keys(), std::vector<std::uint16_t>{1});
+    EXPECT_EQ(live.booth.KeyEvents(), std::vector<std::uint16_t>{1});
     live.Type('a');
-    EXPECT_EQ(live.Keys(), (std::vector<std::uint16_t>{1, 'a'}));
+    EXPECT_EQ(live.booth.KeyEvents(), (std::vector<std::uint16_t>{1, 'a'}));
 
     // Another control takes the keyboard from the relay.
     QTest::mouseClick(live.window.control(kControlUp), Qt::LeftButton);
     live.Type('b');
-    EXPECT_EQ(live.Keys(), (std::vector<std::uint16_t>{1, 'a', 6}));
+    EXPECT_EQ(live.booth.KeyEvents(), (std::vector<std::uint16_t>{1, 'a', 6}));
 }
 
 // A long action (the firmware download) keeps the window painted between its steps; the
@@ -210,7 +201,7 @@ TEST(QtPanelWindow, KeepingPaintedDropsTheUsersInput) {
     }
     live.window.KeepPainted();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(live.Keys().empty());
+    EXPECT_TRUE(live.booth.KeyEvents().empty());
     EXPECT_TRUE(live.window.isVisible());
 }
 

@@ -106,10 +106,6 @@ const ControlAction* WindowLayout::ActionOf(int commandId) const {
     return found == menu.end() ? nullptr : &found->press;
 }
 
-std::string ConnectionTable::ConnectedText() const { return std::string(booth) + " is connected"; }
-
-std::string ConnectionTable::NotConnectedText() const { return std::string(booth) + " is not connected"; }
-
 const WindowLayout& OrbRemoteLayout() {
     static const std::string title = "ORB LIGHTBOOTH  Remote Control   V 4.2" + std::string(168, ' ') + "NORVANT";
     static const WindowLayout layout{

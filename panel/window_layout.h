@@ -67,9 +67,9 @@ struct ConnectionTable {
     const char* booth;           // as the program names it
     const char* bootLoaderText;  // null for a window that knows no boot-loader state
 
-    std::string ConnectedText() const;
+    std::string ConnectedText() const { return booth + std::string(" is connected"); }
     // Also what orbctl prints when no booth answers.
-    std::string NotConnectedText() const;
+    std::string NotConnectedText() const { return booth + std::string(" is not connected"); }
 };
 
 // An entry of the window's menu: choosing it is a command to the logic, as a button's press is.

@@ -10,11 +10,16 @@
 
 namespace {
 
+// Room for any conversion a report makes, so that snprintf runs once; a longer one runs it again.
+constexpr std::size_t kShortConversion = 64;
+
 // One conversion through the C library's snprintf.
 template <typename Value>
 std::string Converted(const std::string& directive, Value value) {
-    const int length = std::snprintf(nullptr, 0, directive.c_str(), value);
+    char shortText[kShortConversion];
+    const int length = std::snprintf(shortText, sizeof shortText, directive.c_str(), value);
     if (length <= 0) return {};
+    if (static_cast<std::size_t>(length) < sizeof shortText) return {shortText, static_cast<std::size_t>(length)};
     std::string text(static_cast<std::size_t>(length), '\0');
     std::snprintf(text.data(), text.size() + 1, directive.c_str(), value);
     return text;

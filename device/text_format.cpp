@@ -16,12 +16,13 @@ constexpr std::size_t kShortConversion = 64;
 // One conversion through the C library's snprintf.
 template <typename Value>
 std::string Converted(const std::string& directive, Value value) {
-    char shortText[kShortConversion];
-    const int length = std::snprintf(shortText, sizeof shortText, directive.c_str(), value);
+    std::string text(kShortConversion, '\0');
+    const int length = std::snprintf(text.data(), text.size() + 1, directive.c_str(), value);
     if (length <= 0) return {};
-    if (static_cast<std::size_t>(length) < sizeof shortText) return {shortText, static_cast<std::size_t>(length)};
-    std::string text(static_cast<std::size_t>(length), '\0');
-    std::snprintf(text.data(), text.size() + 1, directive.c_str(), value);
+    const auto size = static_cast<std::size_t>(length);
+    const bool cut = size > text.size();
+    text.resize(size);
+    if (cut) std::snprintf(text.data(), size + 1, directive.c_str(), value);
     return text;
 }
 

@@ -1,6 +1,7 @@
 #include "device/text_format.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdarg>
 #include <cstddef>
@@ -16,13 +17,13 @@ constexpr std::size_t kShortConversion = 64;
 // One conversion through the C library's snprintf.
 template <typename Value>
 std::string Converted(const std::string& directive, Value value) {
-    std::string text(kShortConversion, '\0');
-    const int length = std::snprintf(text.data(), text.size() + 1, directive.c_str(), value);
+    std::array<char, kShortConversion> shortText{};
+    const int length = std::snprintf(shortText.data(), shortText.size(), directive.c_str(), value);
     if (length <= 0) return {};
     const auto size = static_cast<std::size_t>(length);
-    const bool cut = size > text.size();
-    text.resize(size);
-    if (cut) std::snprintf(text.data(), size + 1, directive.c_str(), value);
+    if (size < shortText.size()) return {shortText.data(), size};
+    std::string text(size, '\0');
+    std::snprintf(text.data(), size + 1, directive.c_str(), value);
     return text;
 }
 

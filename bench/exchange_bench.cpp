@@ -43,7 +43,7 @@ std::unique_ptr<UsbDriver> ServedBooth(benchmark::State& state, const char* vari
         state.SkipWithError((std::string(variable) + " names no served booth").c_str());
         return nullptr;
     }
-    return MakeBackend(("tcp:" + std::string(endpoint)).c_str(), nullptr);
+    return MakeBackend(ChooseBooth(("tcp:" + std::string(endpoint)).c_str(), nullptr, ""), nullptr);
 }
 
 // ---- One exchange: the poll's identification request ----

@@ -4,11 +4,9 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
-#include <string_view>
 #include <thread>
 
-#include "protocol/booth_selection.h"
-#include "protocol/wire_protocol.h"
+#include "device/program_driver.h"
 
 void SystemClock::Sleep(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
@@ -26,26 +24,9 @@ void ScaledClock::Sleep(int milliseconds) {
     if (now > 0) base_.Sleep(static_cast<int>(now));
 }
 
-namespace {
-
-constexpr int kGreetingTimeoutMs = 2000;
-
-// Only a booth that is known to be a model may have its waits shortened: a tcp booth says
-// in its greeting what stands behind it, and a driver library may drive real lamps.
-bool IsVirtual(const std::string& booth) {
-    constexpr std::string_view kTcp = "tcp:";
-    if (booth == "sim") return true;
-    if (!booth.starts_with(kTcp)) return false;
-    const auto endpoint = wire::ParseEndpoint(booth.substr(kTcp.size()));
-    const auto greeting = endpoint ? wire::AskGreeting(*endpoint, kGreetingTimeoutMs) : std::nullopt;
-    return greeting && greeting->version == wire::kVersion && greeting->behind != wire::Behind::DriverLibrary;
-}
-
-}  // namespace
-
-int WaitScale(const std::string& booth, const char* scaleVariable, std::ostream& err) {
+int WaitScale(UsbDriver& driver, const char* scaleVariable, std::ostream& err) {
     if (!scaleVariable) return 1;
-    if (!IsVirtual(booth)) {
+    if (!driver.IsModel()) {
         err << "ORB_WAIT_SCALE ignored: only a virtual booth (ORB_BOOTH=sim or tcp:HOST:PORT) may shorten the waits\n";
         return 1;
     }
@@ -66,7 +47,6 @@ int WaitScale(const std::string& booth, const char* scaleVariable, std::ostream&
 }
 
 Clock& ProgramClock() {
-    static ScaledClock clock(RealClock(),
-                             WaitScale(ChosenBooth(nullptr).booth, std::getenv("ORB_WAIT_SCALE"), std::cerr));
+    static ScaledClock clock(RealClock(), WaitScale(ProgramDriver(), std::getenv("ORB_WAIT_SCALE"), std::cerr));
     return clock;
 }

@@ -2,7 +2,8 @@
 
 #include <ctime>
 #include <iosfwd>
-#include <string>
+
+#include "protocol/usb_driver.h"
 
 // Every sleep and every reading of the wall clock goes through here, so tests can run
 // a 15-second open retry or a nine-minute lamp test without waiting.
@@ -39,12 +40,11 @@ private:
 
 constexpr int kMaxWaitScale = 1000;
 
-// The divisor ORB_WAIT_SCALE asks for: a whole number from 1 to 1000, honoured only while the
-// booth (protocol/booth_selection.h) is the virtual one: sim, or a tcp booth whose greeting
-// says a virtual booth or a replayed trace stands behind it, since a real lamp needs its
-// waits. Anything else gives 1, with one line on err saying why. Null stands for an unset
-// variable.
-int WaitScale(const std::string& booth, const char* scaleVariable, std::ostream& err);
+// The divisor ORB_WAIT_SCALE asks for: a whole number from 1 to 1000, honoured only while a
+// model stands behind the driver, since a real lamp needs its waits. Anything else gives 1,
+// with one line on err saying why. Null stands for an unset variable; the driver is asked
+// only when it is set.
+int WaitScale(UsbDriver& driver, const char* scaleVariable, std::ostream& err);
 
-// The clock of a program run: the real one, with ORB_WAIT_SCALE applied.
+// The clock of a program run: the real one, with ORB_WAIT_SCALE applied for ProgramDriver().
 Clock& ProgramClock();

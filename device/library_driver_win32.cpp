@@ -20,17 +20,18 @@ std::unique_ptr<UsbDriver> LoadOrNone(const std::string& library) {
         std::cerr << error.what() << "; no booth attached: put the maker's " << kDriverLibraryFile
                   << " beside the program, or name the booth in " << BoothFilePath()
                   << " (library PATH, tcp:HOST:PORT, sim or none)" << std::endl;
-        return MakeBackend("none", nullptr);
+        BoothChoice none;
+        none.kind = BoothChoice::Kind::None;
+        return MakeBackend(none, nullptr);
     }
 }
 
 std::unique_ptr<UsbDriver> ChosenDriver() {
-    const BoothChoice choice = ChosenBooth(&std::cerr);
-    if (!choice.booth.empty()) {
-        const std::optional<std::string> scenario = platform::Environment("ORB_BOOTH_SCENARIO");
-        return MakeBackend(choice.booth.c_str(), scenario ? scenario->c_str() : nullptr, choice.tokenFile.c_str());
-    }
-    return LoadOrNone(choice.library.empty() ? DefaultDriverLibrary() : choice.library);
+    const BoothChoice choice = ChosenBooth();
+    if (choice.kind == BoothChoice::Kind::Unnamed) return LoadOrNone(DefaultDriverLibrary());
+    if (choice.kind == BoothChoice::Kind::Library) return LoadOrNone(choice.library);
+    const std::optional<std::string> scenario = platform::Environment("ORB_BOOTH_SCENARIO");
+    return MakeBackend(choice, scenario ? scenario->c_str() : nullptr);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "device/text_format.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdarg>
 #include <cstddef>
@@ -10,13 +11,19 @@
 
 namespace {
 
+// Room for any conversion a report makes, so that snprintf runs once; a longer one runs it again.
+constexpr std::size_t kShortConversion = 64;
+
 // One conversion through the C library's snprintf.
 template <typename Value>
 std::string Converted(const std::string& directive, Value value) {
-    const int length = std::snprintf(nullptr, 0, directive.c_str(), value);
+    std::array<char, kShortConversion> shortText{};
+    const int length = std::snprintf(shortText.data(), shortText.size(), directive.c_str(), value);
     if (length <= 0) return {};
-    std::string text(static_cast<std::size_t>(length), '\0');
-    std::snprintf(text.data(), text.size() + 1, directive.c_str(), value);
+    const auto size = static_cast<std::size_t>(length);
+    if (size < shortText.size()) return {shortText.data(), size};
+    std::string text(size, '\0');
+    std::snprintf(text.data(), size + 1, directive.c_str(), value);
     return text;
 }
 

@@ -4,10 +4,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <ostream>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "protocol/platform.h"
 #include "protocol/wire_protocol.h"
@@ -23,8 +24,28 @@ std::string Trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-bool IsBoothSpec(const std::string& text) {
-    return text == "sim" || text == "none" || (text.starts_with("tcp:") && wire::ParseEndpoint(text.substr(4)));
+// "sim", "none" or "tcp:HOST:PORT" into choice; false for any other text.
+bool ReadBooth(const std::string& text, BoothChoice& choice) {
+    constexpr std::string_view kTcp = "tcp:";
+    if (text == "sim") {
+        choice.kind = BoothChoice::Kind::Virtual;
+    } else if (text == "none") {
+        choice.kind = BoothChoice::Kind::None;
+    } else if (const auto endpoint =
+                   text.starts_with(kTcp) ? wire::ParseEndpoint(text.substr(kTcp.size())) : std::nullopt) {
+        choice.kind = BoothChoice::Kind::Tcp;
+        choice.endpoint = *endpoint;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+BoothChoice NotUnderstood(std::string problem) {
+    BoothChoice choice;
+    choice.kind = BoothChoice::Kind::NotUnderstood;
+    choice.problem = std::move(problem);
+    return choice;
 }
 
 }  // namespace
@@ -35,47 +56,48 @@ std::string BoothFilePath() {
     return platform::PathText(platform::FilePath(settings) / "OrbRemote" / "booth");
 }
 
-BoothChoice ChooseBooth(const char* boothVariable, const char* tokenVariable, const std::string& boothFile,
-                        std::ostream* err) {
-    const std::string tokenFromEnvironment = tokenVariable ? tokenVariable : "";
-    if (boothVariable && *boothVariable) return {boothVariable, tokenFromEnvironment, ""};
-    std::ifstream in(platform::FilePath(boothFile));
+BoothChoice ChooseBooth(const char* boothVariable, const char* tokenVariable, const std::string& boothFile) {
     BoothChoice choice;
-    if (boothFile.empty() || !in) return {"", tokenFromEnvironment, ""};
+    choice.tokenFile = tokenVariable ? tokenVariable : "";
+    if (boothVariable && *boothVariable) {
+        if (ReadBooth(boothVariable, choice)) return choice;
+        return NotUnderstood(std::string("ORB_BOOTH=") + boothVariable +
+                             " is not understood; use sim (the default), none, or tcp:HOST:PORT (e.g. "
+                             "tcp:127.0.0.1:7411)");
+    }
+    std::ifstream in(platform::FilePath(boothFile));
+    if (boothFile.empty() || !in) return choice;
+    const std::string tokenFromEnvironment = choice.tokenFile;
+    choice.tokenFile.clear();
     std::string line;
     std::string problem;
     for (int number = 1; problem.empty() && std::getline(in, line); ++number) {
         const std::string text = Trimmed(line);
         if (text.empty() || text.starts_with('#')) continue;
-        const bool named = !choice.booth.empty() || !choice.library.empty();
+        const bool named = choice.kind != BoothChoice::Kind::Unnamed;
         if (text.starts_with(kTokenFileKey) && choice.tokenFile.empty()) {
             choice.tokenFile = Trimmed(text.substr(kTokenFileKey.size()));
         } else if (!named && text.starts_with(kLibraryKey)) {
+            choice.kind = BoothChoice::Kind::Library;
             choice.library = Trimmed(text.substr(kLibraryKey.size()));
-        } else if (!named && IsBoothSpec(text)) {
-            choice.booth = text;
-        } else {
+        } else if (named || !ReadBooth(text, choice)) {
             problem = "line " + std::to_string(number) + " (" + text + ") is not understood";
         }
     }
-    if (problem.empty() && choice.booth.empty() && choice.library.empty()) problem = "it names no booth";
+    if (problem.empty() && choice.kind == BoothChoice::Kind::Unnamed) problem = "it names no booth";
     if (!problem.empty()) {
-        if (err) {
-            *err << boothFile << ": " << problem
-                 << "; expected one line tcp:HOST:PORT, sim, none or library PATH, and optionally token-file PATH; no "
-                    "booth attached"
-                 << std::endl;
-        }
-        return {"none", {}, {}};
+        return NotUnderstood(boothFile + ": " + problem +
+                             "; expected one line tcp:HOST:PORT, sim, none or library PATH, and optionally "
+                             "token-file PATH; no booth attached");
     }
     if (!tokenFromEnvironment.empty()) choice.tokenFile = tokenFromEnvironment;
     return choice;
 }
 
-BoothChoice ChosenBooth(std::ostream* err) {
+BoothChoice ChosenBooth() {
     const std::optional<std::string> booth = platform::Environment("ORB_BOOTH");
     const std::optional<std::string> token = platform::Environment("ORB_BOOTH_TOKEN_FILE");
-    return ChooseBooth(booth ? booth->c_str() : nullptr, token ? token->c_str() : nullptr, BoothFilePath(), err);
+    return ChooseBooth(booth ? booth->c_str() : nullptr, token ? token->c_str() : nullptr, BoothFilePath());
 }
 
 std::string NoBoothChosenText(const std::string& boothFile) {

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <iosfwd>
 #include <string>
+
+#include "protocol/wire_protocol.h"
 
 // Which booth a program reaches, decided in one place for the driver library, the clock and
 // orbctl: ORB_BOOTH when it is set; otherwise the desktop user's booth file, so a program
@@ -9,13 +10,26 @@
 // (the virtual booth is reached by name only, never taken for a real one), on Windows the
 // maker's library beside the program.
 struct BoothChoice {
-    // "sim", "none", "tcp:HOST:PORT", or, from ORB_BOOTH, whatever text it holds; empty when
-    // nothing names a booth or the booth file names a library.
-    std::string booth;
+    enum class Kind {
+        // Nothing names a booth: the platform's default.
+        Unnamed,
+        // "sim": the virtual booth in-process.
+        Virtual,
+        // "none".
+        None,
+        // "tcp:HOST:PORT": a booth served by another process.
+        Tcp,
+        // The booth file's "library PATH": a driver library kept elsewhere than beside the program.
+        Library,
+        // No booth, for a reason the one line in problem gives.
+        NotUnderstood,
+    };
+    Kind kind = Kind::Unnamed;
+    wire::Endpoint endpoint;
     // The token file for a booth that asks for one; empty when none is named.
     std::string tokenFile;
-    // The booth file's "library PATH": a driver library kept elsewhere than beside the program.
     std::string library;
+    std::string problem;
 };
 
 // The desktop user's booth file: $XDG_CONFIG_HOME/OrbRemote/booth (an absolute XDG_CONFIG_HOME
@@ -24,11 +38,9 @@ struct BoothChoice {
 std::string BoothFilePath();
 
 // boothVariable and tokenVariable are ORB_BOOTH and ORB_BOOTH_TOKEN_FILE (null when unset).
-// A booth file that cannot be understood gives "none", after one line on err (when given).
-BoothChoice ChooseBooth(const char* boothVariable, const char* tokenVariable, const std::string& boothFile,
-                        std::ostream* err);
+BoothChoice ChooseBooth(const char* boothVariable, const char* tokenVariable, const std::string& boothFile);
 // The choice of this process, from its environment.
-BoothChoice ChosenBooth(std::ostream* err);
+BoothChoice ChosenBooth();
 
 // The one line a program says when nothing names its booth: how to name one.
 std::string NoBoothChosenText(const std::string& boothFile);

@@ -23,6 +23,7 @@ public:
     bool UsbCmdType1(unsigned char* request, int requestLength, unsigned char* answer, int& answerLength,
                      int timeout) override;
     bool Measure(bool a, bool b, bool c, short d, int e, int f, int* values) override;
+    bool IsModel() override { return traced_.IsModel(); }
 
 private:
     void Append(const std::string& text);

@@ -32,4 +32,8 @@ public:
     virtual bool UsbCmdType1(unsigned char* request, int requestLength, unsigned char* answer, int& answerLength,
                              int timeout) = 0;
     virtual bool Measure(bool a, bool b, bool c, short d, int e, int f, int* values) = 0;
+    // Whether a model stands behind the driver (the virtual booth, a replayed trace), whose waits
+    // may be shortened. A driver that cannot tell is taken for a real booth: a real lamp needs
+    // its waits.
+    virtual bool IsModel() { return false; }
 };

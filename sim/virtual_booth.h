@@ -30,6 +30,7 @@ public:
     bool UsbCmdType1(unsigned char* request, int requestLength, unsigned char* answer, int& answerLength,
                      int timeout) override;
     bool Measure(bool a, bool b, bool c, short d, int e, int f, int* values) override;
+    bool IsModel() override { return true; }
 
 private:
     // What a command handler gives back: the status word and, on success, the payload.

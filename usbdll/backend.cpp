@@ -1,8 +1,6 @@
 #include "usbdll/backend.h"
 
 #include <cstdio>
-#include <string>
-#include <string_view>
 
 #include "sim/scenario.h"
 #include "sim/virtual_booth.h"
@@ -29,20 +27,19 @@ std::unique_ptr<UsbDriver> MakeSim(const char* scenarioPath) {
 
 }  // namespace
 
-std::unique_ptr<UsbDriver> MakeBackend(const char* selection, const char* scenarioPath, const char* tokenFile) {
-    const std::string_view choice = selection ? selection : "sim";
-    constexpr std::string_view kTcp = "tcp:";
-    if (choice == "sim" || choice.empty()) return MakeSim(scenarioPath);
-    if (choice.starts_with(kTcp)) {
-        if (const auto endpoint = wire::ParseEndpoint(std::string(choice.substr(kTcp.size())))) {
-            return std::make_unique<TcpBackend>(*endpoint, tokenFile ? tokenFile : "");
-        }
-    }
-    if (choice != "none") {
-        std::fprintf(stderr,
-                     "ORB_BOOTH=%.*s is not understood; use sim (the default), none, or tcp:HOST:PORT "
-                     "(e.g. tcp:127.0.0.1:7411)\n",
-                     static_cast<int>(choice.size()), choice.data());
+std::unique_ptr<UsbDriver> MakeBackend(const BoothChoice& choice, const char* scenarioPath) {
+    switch (choice.kind) {
+        case BoothChoice::Kind::Virtual:
+            return MakeSim(scenarioPath);
+        case BoothChoice::Kind::Tcp:
+            return std::make_unique<TcpBackend>(choice.endpoint, choice.tokenFile);
+        case BoothChoice::Kind::NotUnderstood:
+            std::fprintf(stderr, "%s\n", choice.problem.c_str());
+            break;
+        case BoothChoice::Kind::Unnamed:
+        case BoothChoice::Kind::None:
+        case BoothChoice::Kind::Library:
+            break;
     }
     return std::make_unique<NoBooth>();
 }

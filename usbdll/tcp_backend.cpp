@@ -132,6 +132,7 @@ int TcpBackend::Connect() {
         wire::CloseSocket(socket);
         return -1;
     }
+    behind_ = greeting->behind;
     return socket;
 }
 
@@ -148,6 +149,11 @@ bool TcpBackend::TryOpen(short device, int& result) {
         lastComplaint_.clear();
     }
     return true;
+}
+
+bool TcpBackend::IsModel() {
+    if (socket_ < 0) socket_ = Connect();
+    return socket_ >= 0 && behind_ != wire::Behind::DriverLibrary;
 }
 
 int TcpBackend::Open(short device) {

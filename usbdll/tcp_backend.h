@@ -21,6 +21,8 @@ public:
     bool UsbCmdType1(unsigned char* request, int requestLength, unsigned char* answer, int& answerLength,
                      int timeout) override;
     bool Measure(bool a, bool b, bool c, short d, int e, int f, int* values) override;
+    // What the server's greeting says stands behind it, on the connection the calls then use.
+    bool IsModel() override;
 
 private:
     bool TryOpen(short device, int& result);
@@ -44,6 +46,7 @@ private:
     wire::Endpoint endpoint_;
     std::string tokenFile_;
     int socket_ = -1;
+    wire::Behind behind_ = wire::Behind::DriverLibrary;
     bool serverTellsStatus_ = true;
     std::string lastComplaint_;
 };

@@ -12,19 +12,20 @@ namespace {
 // the virtual booth, asked for by name only, is never taken for a real one. The Windows build
 // stands in for the maker's library in the tests, where a booth stands behind it.
 #ifdef ORB_UNNAMED_BOOTH
-constexpr const char* kUnnamedBooth = ORB_UNNAMED_BOOTH;
+constexpr BoothChoice::Kind kUnnamedBooth = BoothChoice::Kind::ORB_UNNAMED_BOOTH;
 #else
-constexpr const char* kUnnamedBooth = "none";
+constexpr BoothChoice::Kind kUnnamedBooth = BoothChoice::Kind::None;
 #endif
 
 UsbDriver& Current() {
     static const auto backend = [] {
-        BoothChoice choice = ChosenBooth(&std::cerr);
-        if (choice.booth.empty()) {
-            choice.booth = kUnnamedBooth;
-            if (choice.booth == "none") std::cerr << NoBoothChosenText(BoothFilePath()) << std::endl;
+        BoothChoice choice = ChosenBooth();
+        // Only the programs load a library the booth file names; here it names no booth.
+        if (choice.kind == BoothChoice::Kind::Unnamed || choice.kind == BoothChoice::Kind::Library) {
+            choice.kind = kUnnamedBooth;
+            if (choice.kind == BoothChoice::Kind::None) std::cerr << NoBoothChosenText(BoothFilePath()) << std::endl;
         }
-        return MakeBackend(choice.booth.c_str(), std::getenv("ORB_BOOTH_SCENARIO"), choice.tokenFile.c_str());
+        return MakeBackend(choice, std::getenv("ORB_BOOTH_SCENARIO"));
     }();
     return *backend;
 }

@@ -239,7 +239,8 @@ TEST(Bridge, AClientMeetingAnotherVersionSaysSo) {
                        " speaks protocol version 9, this program 2; no booth attached\n");
 }
 
-// The waits of a real lamp stay real: only a server that greets as a model shortens them.
+// The waits of a real lamp stay real: only a server that greets as a model shortens them, and
+// the backend tells it from the connection its calls then use.
 TEST(Bridge, WaitsShortenOnlyWhenTheGreetingSaysAModel) {
     TempFolder folder;
     const std::string trace = Write(folder.path() + "empty.trace", "# nothing recorded\n");
@@ -254,11 +255,13 @@ TEST(Bridge, WaitsShortenOnlyWhenTheGreetingSaysAModel) {
         {"virtual booth", sim.port(), 10},
         {"replayed trace", replay.port(), 10},
         {"driver library", bridge.port(), 1},
+        {"no server", 1, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        RemoteBooth client(c.port);
         std::ostringstream err;
-        EXPECT_EQ(WaitScale("tcp:127.0.0.1:" + std::to_string(c.port), "10", err), c.divisor);
+        EXPECT_EQ(WaitScale(*client.driver, "10", err), c.divisor);
         EXPECT_EQ(err.str().empty(), c.divisor != 1) << err.str();
     }
 }

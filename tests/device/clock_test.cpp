@@ -3,44 +3,56 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
-#include <string>
 
 #include "tests/fakes/fake_clock.h"
+#include "tests/fakes/scripted_booth.h"
 
 namespace {
 
-TEST(WaitScale, HonouredOnlyForTheVirtualBoothAndAWholeNumberUpTo1000) {
+class Booth : public ScriptedBooth {
+public:
+    explicit Booth(bool model) : model_(model) {}
+    bool IsModel() override {
+        ++questions;
+        return model_;
+    }
+    int questions = 0;
+
+private:
+    bool model_;
+};
+
+TEST(WaitScale, HonouredOnlyForAModelAndAWholeNumberUpTo1000) {
     const struct {
-        std::string booth;
+        bool model;
         const char* scale;
         int divisor;
         bool complains;
     } cases[] = {
-        {"sim", nullptr, 1, false},
-        {"", nullptr, 1, false},
-        {"sim", "100", 100, false},
-        {"sim", "1000", 1000, false},
-        {"sim", "1", 1, false},
-        {"sim", "1001", 1, true},
-        {"sim", "0", 1, true},
-        {"sim", "-5", 1, true},
-        {"sim", "2.5", 1, true},
-        {"sim", "", 1, true},
-        {"sim", "99999999999", 1, true},
-        // A real booth, or none named, keeps its waits; so does a tcp booth that does not
-        // greet as a virtual one (here: no server at all).
-        {"", "100", 1, true},
-        {"tcp:127.0.0.1:1", "7", 1, true},
-        {"none", "100", 1, true},
-        {"usb", "100", 1, true},
+        {true, nullptr, 1, false},
+        {false, nullptr, 1, false},
+        {true, "100", 100, false},
+        {true, "1000", 1000, false},
+        {true, "1", 1, false},
+        {true, "1001", 1, true},
+        {true, "0", 1, true},
+        {true, "-5", 1, true},
+        {true, "2.5", 1, true},
+        {true, "", 1, true},
+        {true, "99999999999", 1, true},
+        // A real booth, or a driver that cannot tell, keeps its waits.
+        {false, "100", 1, true},
     };
     for (const auto& c : cases) {
+        Booth booth(c.model);
         std::ostringstream err;
-        EXPECT_EQ(WaitScale(c.booth, c.scale, err), c.divisor) << c.booth << " " << c.scale;
+        EXPECT_EQ(WaitScale(booth, c.scale, err), c.divisor) << c.model << " " << (c.scale ? c.scale : "unset");
         EXPECT_EQ(err.str().empty(), !c.complains) << err.str();
         if (c.complains) {
             EXPECT_EQ(err.str().find('\n'), err.str().size() - 1) << "one line";
         }
+        // Asking a tcp booth opens its connection: not for a variable that is unset.
+        EXPECT_EQ(booth.questions, c.scale ? 1 : 0);
     }
 }
 

@@ -9,7 +9,8 @@
 namespace {
 
 UsbDriver& Booth() {
-    static const auto backend = MakeBackend(std::getenv("ORB_BOOTH"), std::getenv("ORB_BOOTH_SCENARIO"));
+    static const auto backend =
+        MakeBackend(ChooseBooth(std::getenv("ORB_BOOTH"), nullptr, ""), std::getenv("ORB_BOOTH_SCENARIO"));
     return *backend;
 }
 

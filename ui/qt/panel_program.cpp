@@ -23,7 +23,7 @@ int RunPanelProgram(int& argc, char** argv, Edition edition, ReportWriters repor
     QtPanelWindow window(layout, programFolder);
     // Started from the menu, the window is all the user sees: the driver library's line on
     // standard error about how to name a booth goes nowhere, so the window says it too.
-    if (const BoothChoice choice = ChosenBooth(nullptr); choice.booth.empty() && choice.library.empty()) {
+    if (ChosenBooth().kind == BoothChoice::Kind::Unnamed) {
         window.ShowMessage(NoBoothChosenText(BoothFilePath()), QCoreApplication::applicationName().toStdString(),
                            MessageIcon::Information, MessageButtons::Ok);
     }

@@ -44,8 +44,10 @@ constexpr seconds kReplyTime{5};
 constexpr seconds kPieceTime{1};
 constexpr std::size_t kPiece = 64 * 1024;
 constexpr std::size_t kReadPiece = 16 * 1024;
-// A connection's unread bytes stop here: one whole message, and a piece.
-const std::size_t kMostBuffered = wire::kLargestMessage + kReadPiece;
+// A connection's unread bytes stop here: past the largest message, whose head is far less than
+// a piece.
+constexpr std::size_t kMostBuffered = wire::kMaxFrame + kReadPiece;
+
 // How often the deadlines and the hold are looked at; each is kept to this much.
 constexpr milliseconds kSweep{250};
 // A notice is read by a client that still reads within this time after it was sent.

@@ -32,15 +32,11 @@ public:
     explicit Socket(int handle) : handle_(handle) {}
     ~Socket() { Close(); }
     Socket(Socket&& other) noexcept : handle_(std::exchange(other.handle_, kNoSocket)) {}
-    Socket& operator=(Socket&& other) noexcept {
-        if (this != &other) {
-            Close();
-            handle_ = std::exchange(other.handle_, kNoSocket);
-        }
+    // Closes the socket it had; from a moved one only, since a socket is not copied.
+    Socket& operator=(Socket other) noexcept {
+        std::swap(handle_, other.handle_);
         return *this;
     }
-    Socket(const Socket&) = delete;
-    Socket& operator=(const Socket&) = delete;
 
     explicit operator bool() const { return handle_ != kNoSocket; }
     int handle() const { return handle_; }

@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <type_traits>
+#include <utility>
 
 namespace wire {
 namespace {
@@ -14,221 +17,187 @@ bool WaitFor(int socket, bool forWriting, int timeoutMs) {
     return net::Poll({&entry, 1}, timeoutMs) > 0;
 }
 
-void PutInt16(std::vector<std::uint8_t>& out, std::int16_t value) {
-    const auto bits = static_cast<std::uint16_t>(value);
-    out.push_back(static_cast<std::uint8_t>(bits >> 8));
-    out.push_back(static_cast<std::uint8_t>(bits));
-}
+// The kind byte that starts every message and reply.
+struct Kind {
+    std::uint8_t byte;
+};
+// An int32 length, then as many bytes; `what` names them when the length is refused.
+template <class Bytes>
+struct Frame {
+    Bytes& bytes;
+    const char* what;
+};
+// A length byte, then as many bytes of text.
+template <class String>
+struct Text {
+    String& text;
+};
 
-void PutInt32(std::vector<std::uint8_t>& out, std::int32_t value) {
-    const auto bits = static_cast<std::uint32_t>(value);
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(bits >> shift));
-}
-
-std::int32_t GetInt32(const std::uint8_t* bytes) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(bytes[0]) << 24 | bytes[1] << 16 | bytes[2] << 8 |
-                                     bytes[3]);
-}
-
-std::int16_t GetInt16(const std::uint8_t* bytes) { return static_cast<std::int16_t>(bytes[0] << 8 | bytes[1]); }
-
-// ---- The messages and replies, each laid out once ----
-
-std::vector<std::uint8_t> EncodeOne(const OpenMessage& message) {
-    std::vector<std::uint8_t> bytes{kOpen};
-    PutInt16(bytes, message.device);
-    return bytes;
-}
-
-std::vector<std::uint8_t> EncodeOne(const CommandMessage& message) {
-    std::vector<std::uint8_t> bytes{kCommand};
-    PutInt32(bytes, message.timeoutMs);
-    PutInt32(bytes, static_cast<std::int32_t>(message.request.size()));
-    bytes.insert(bytes.end(), message.request.begin(), message.request.end());
-    return bytes;
-}
-
-std::vector<std::uint8_t> EncodeOne(const MeasureMessage& message) {
-    std::vector<std::uint8_t> bytes{kMeasure, message.a, message.b, message.c};
-    PutInt16(bytes, message.d);
-    PutInt32(bytes, message.e);
-    PutInt32(bytes, message.f);
-    return bytes;
-}
-
-std::vector<std::uint8_t> EncodeOne(const OpenReply& reply) {
-    std::vector<std::uint8_t> bytes{kOpen};
-    PutInt32(bytes, reply.result);
-    return bytes;
-}
-
-std::vector<std::uint8_t> EncodeOne(const CommandReply& reply) {
-    std::vector<std::uint8_t> bytes{kCommand, reply.ok};
-    PutInt32(bytes, static_cast<std::int32_t>(reply.answer.size()));
-    bytes.insert(bytes.end(), reply.answer.begin(), reply.answer.end());
-    return bytes;
-}
-
-std::vector<std::uint8_t> EncodeOne(const MeasureReply& reply) {
-    return {kMeasure, static_cast<std::uint8_t>(reply.result ? 1 : 0)};
-}
-
-std::vector<std::uint8_t> EncodeOne(const Status& status) {
-    std::vector<std::uint8_t> bytes{kStatus, static_cast<std::uint8_t>(status.hold)};
-    PutInt32(bytes, status.heldMs);
-    PutInt32(bytes, status.busyMs);
-    const std::size_t length = std::min<std::size_t>(status.holder.size(), 255);
-    bytes.push_back(static_cast<std::uint8_t>(length));
-    bytes.insert(bytes.end(), status.holder.begin(), status.holder.begin() + static_cast<std::ptrdiff_t>(length));
-    return bytes;
-}
-
-std::vector<std::uint8_t> EncodeOne(Notice notice) { return {kNotice, static_cast<std::uint8_t>(notice)}; }
-
-template <class T>
-Decoded<T> Incomplete(std::size_t size) {
-    return {Outcome::Incomplete, size, {}, {}};
-}
-
-template <class T>
-Decoded<T> Complete(std::size_t size, T value) {
-    return {Outcome::Complete, size, std::move(value), {}};
-}
-
-template <class T>
-Decoded<T> Invalid(std::string problem) {
-    return {Outcome::Invalid, 0, {}, std::move(problem)};
-}
-
-std::string UnknownKind(const char* what, std::uint8_t kind) {
-    char text[64];
-    std::snprintf(text, sizeof text, "sent a %s of unknown kind 0x%02X", what, kind);
-    return text;
-}
-
-template <class T, class U>
-Decoded<T> Unfinished(const Decoded<U>& decoded) {
-    return {decoded.outcome, decoded.size, {}, decoded.problem};
-}
-
-// The bytes a frame takes whose head carries, at lengthAt, the int32 length of what follows it.
-Decoded<std::size_t> Framed(std::span<const std::uint8_t> bytes, std::size_t head, std::size_t lengthAt,
-                            const char* what) {
-    if (bytes.size() < head) return Incomplete<std::size_t>(head);
-    const std::int32_t length = GetInt32(&bytes[lengthAt]);
-    if (length < 0 || length > kMaxFrame) {
-        return Invalid<std::size_t>("sent " + std::string(what) + " of " + std::to_string(length) + " bytes");
+// Lays out fields in order, integers big-endian.
+class Writer {
+public:
+    template <class... Field>
+    void operator()(const Field&... fields) {
+        (Write(fields), ...);
     }
-    const std::size_t size = head + static_cast<std::size_t>(length);
-    if (bytes.size() < size) return Incomplete<std::size_t>(size);
-    return Complete(size, size);
+
+    std::vector<std::uint8_t> bytes;
+
+private:
+    void Write(Kind kind) { bytes.push_back(kind.byte); }
+    void Write(std::uint8_t value) { bytes.push_back(value); }
+    void Write(bool value) { bytes.push_back(value ? 1 : 0); }
+    void Write(std::int16_t value) { Put(static_cast<std::uint16_t>(value), 2); }
+    void Write(std::int32_t value) { Put(static_cast<std::uint32_t>(value), 4); }
+    template <class E>
+    requires std::is_enum_v<E>
+    void Write(E value) { bytes.push_back(static_cast<std::uint8_t>(value)); }
+    template <class Bytes>
+    void Write(const Frame<Bytes>& frame) {
+        Write(static_cast<std::int32_t>(std::size(frame.bytes)));
+        bytes.insert(bytes.end(), std::begin(frame.bytes), std::end(frame.bytes));
+    }
+    // As much of the text as a byte can count.
+    void Write(const Text<const std::string>& text) {
+        const std::size_t length = std::min<std::size_t>(text.text.size(), UINT8_MAX);
+        Write(static_cast<std::uint8_t>(length));
+        bytes.insert(bytes.end(), text.text.begin(), text.text.begin() + static_cast<std::ptrdiff_t>(length));
+    }
+    void Put(std::uint32_t bits, int size) {
+        for (int shift = 8 * (size - 1); shift >= 0; shift -= 8)
+            bytes.push_back(static_cast<std::uint8_t>(bits >> shift));
+    }
+};
+
+// Reads the same fields back. A field beyond the bytes received reads as 0 and leaves the frame
+// incomplete: a length read so counts no more than the one still coming, so the size asked for
+// never reaches past the frame.
+class Reader {
+public:
+    explicit Reader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+
+    template <class... Field>
+    void operator()(Field&&... fields) {
+        (Read(std::forward<Field>(fields)), ...);
+    }
+
+    template <class Variant, class T>
+    Decoded<Variant> Result(T value) const {
+        if (!problem_.empty()) return {Outcome::Invalid, 0, {}, problem_};
+        if (at_ > bytes_.size()) return {Outcome::Incomplete, at_, {}, {}};
+        return {Outcome::Complete, at_, Variant(std::move(value)), {}};
+    }
+
+private:
+    // The decoder chose the message by its kind.
+    void Read(Kind) { ++at_; }
+    void Read(std::uint8_t& value) { value = static_cast<std::uint8_t>(Take(1)); }
+    void Read(bool& value) { value = Take(1) != 0; }
+    void Read(std::int16_t& value) { value = static_cast<std::int16_t>(Take(2)); }
+    void Read(std::int32_t& value) { value = static_cast<std::int32_t>(Take(4)); }
+    template <class E>
+    requires std::is_enum_v<E>
+    void Read(E& value) { value = static_cast<E>(Take(1)); }
+    void Read(Frame<std::vector<std::uint8_t>> frame) {
+        const std::span<const std::uint8_t> bytes = FrameBytes(frame.what);
+        frame.bytes.assign(bytes.begin(), bytes.end());
+    }
+    void Read(Frame<std::span<const std::uint8_t>> frame) { frame.bytes = FrameBytes(frame.what); }
+    void Read(Text<std::string> text) {
+        std::uint8_t length = 0;
+        Read(length);
+        const std::span<const std::uint8_t> bytes = Skip(length);
+        text.text.assign(bytes.begin(), bytes.end());
+    }
+    std::uint32_t Take(int size) {
+        std::uint32_t bits = 0;
+        for (int i = 0; i < size; ++i, ++at_) bits = bits << 8 | (at_ < bytes_.size() ? bytes_[at_] : 0);
+        return bits;
+    }
+    std::span<const std::uint8_t> Skip(std::size_t count) {
+        const std::size_t from = at_;
+        at_ += count;
+        return at_ <= bytes_.size() ? bytes_.subspan(from, count) : std::span<const std::uint8_t>();
+    }
+    std::span<const std::uint8_t> FrameBytes(const char* what) {
+        std::int32_t length = 0;
+        Read(length);
+        if (length >= 0 && length <= kMaxFrame) return Skip(static_cast<std::size_t>(length));
+        problem_ = "sent " + std::string(what) + " of " + std::to_string(length) + " bytes";
+        return {};
+    }
+
+    std::span<const std::uint8_t> bytes_;
+    std::size_t at_ = 0;
+    std::string problem_;
+};
+
+// Each message's and reply's bytes, for the Writer and the Reader alike.
+template <class T, class Type>
+concept Of = std::same_as<std::remove_const_t<T>, Type>;
+
+void Fields(auto& io, Of<OpenMessage> auto& m) { io(Kind{kOpen}, m.device); }
+void Fields(auto& io, Of<CommandMessage> auto& m) { io(Kind{kCommand}, m.timeoutMs, Frame{m.request, "a request"}); }
+void Fields(auto& io, Of<MeasureMessage> auto& m) { io(Kind{kMeasure}, m.a, m.b, m.c, m.d, m.e, m.f); }
+void Fields(auto& io, Of<StatusQuestion> auto&) { io(Kind{kStatus}); }
+void Fields(auto& io, Of<OpenReply> auto& r) { io(Kind{kOpen}, r.result); }
+void Fields(auto& io, Of<CommandReply> auto& r) { io(Kind{kCommand}, r.ok, Frame{r.answer, "an answer"}); }
+void Fields(auto& io, Of<MeasureReply> auto& r) { io(Kind{kMeasure}, r.result); }
+void Fields(auto& io, Of<Status> auto& s) { io(Kind{kStatus}, s.hold, s.heldMs, s.busyMs, Text{s.holder}); }
+void Fields(auto& io, Of<Notice> auto& notice) { io(Kind{kNotice}, notice); }
+
+template <class T>
+std::vector<std::uint8_t> EncodeOne(const T& value) {
+    Writer out;
+    Fields(out, value);
+    return std::move(out.bytes);
 }
 
-Decoded<Message> DecodeOpen(std::span<const std::uint8_t> bytes) {
-    constexpr std::size_t kSize = 1 + 2;
-    if (bytes.size() < kSize) return Incomplete<Message>(kSize);
-    return Complete<Message>(kSize, Call{OpenMessage{GetInt16(&bytes[1])}});
+template <class T, class Variant>
+Decoded<Variant> DecodeOne(std::span<const std::uint8_t> bytes) {
+    Reader in(bytes);
+    T value{};
+    Fields(in, value);
+    return in.Result<Variant>(std::move(value));
 }
 
-constexpr std::size_t kCommandHead = 1 + 4 + 4;
-
-Decoded<Message> DecodeCommand(std::span<const std::uint8_t> bytes) {
-    const Decoded<std::size_t> framed = Framed(bytes, kCommandHead, 5, "a request");
-    if (framed.outcome != Outcome::Complete) return Unfinished<Message>(framed);
-    const auto request = bytes.subspan(kCommandHead, framed.size - kCommandHead);
-    return Complete<Message>(framed.size, Call{CommandMessage{GetInt32(&bytes[1]), {request.begin(), request.end()}}});
+// A type's kind is the first byte it encodes to.
+template <class T>
+std::uint8_t KindOf() {
+    static const std::uint8_t kind = EncodeOne(T{})[0];
+    return kind;
 }
 
-Decoded<Message> DecodeMeasure(std::span<const std::uint8_t> bytes) {
-    constexpr std::size_t kSize = 1 + 3 + 2 + 4 + 4;
-    if (bytes.size() < kSize) return Incomplete<Message>(kSize);
-    const MeasureMessage message{bytes[1] != 0,       bytes[2] != 0,       bytes[3] != 0,
-                                 GetInt16(&bytes[4]), GetInt32(&bytes[6]), GetInt32(&bytes[10])};
-    return Complete<Message>(kSize, Call{message});
-}
-
-Decoded<Reply> DecodeOpenReply(std::span<const std::uint8_t> bytes) {
-    constexpr std::size_t kSize = 1 + 4;
-    if (bytes.size() < kSize) return Incomplete<Reply>(kSize);
-    return Complete<Reply>(kSize, OpenReply{GetInt32(&bytes[1])});
-}
-
-Decoded<Reply> DecodeCommandReply(std::span<const std::uint8_t> bytes) {
-    constexpr std::size_t kHead = 1 + 1 + 4;
-    const Decoded<std::size_t> framed = Framed(bytes, kHead, 2, "an answer");
-    if (framed.outcome != Outcome::Complete) return Unfinished<Reply>(framed);
-    return Complete<Reply>(framed.size, CommandReply{bytes[1], bytes.subspan(kHead, framed.size - kHead)});
-}
-
-Decoded<Reply> DecodeMeasureReply(std::span<const std::uint8_t> bytes) {
-    constexpr std::size_t kSize = 1 + 1;
-    if (bytes.size() < kSize) return Incomplete<Reply>(kSize);
-    return Complete<Reply>(kSize, MeasureReply{bytes[1] == 1});
-}
-
-Decoded<Reply> DecodeStatus(std::span<const std::uint8_t> bytes) {
-    constexpr std::size_t kHead = 1 + 1 + 4 + 4 + 1;
-    if (bytes.size() < kHead) return Incomplete<Reply>(kHead);
-    const std::size_t size = kHead + bytes[kHead - 1];
-    if (bytes.size() < size) return Incomplete<Reply>(size);
-    const auto holder = bytes.subspan(kHead, size - kHead);
-    Status status{static_cast<Hold>(bytes[1]), GetInt32(&bytes[2]), GetInt32(&bytes[6]),
-                  std::string(holder.begin(), holder.end())};
-    return Complete<Reply>(size, std::move(status));
-}
-
-Decoded<Reply> DecodeNotice(std::span<const std::uint8_t> bytes) {
-    constexpr std::size_t kSize = 1 + 1;
-    if (bytes.size() < kSize) return Incomplete<Reply>(kSize);
-    return Complete<Reply>(kSize, static_cast<Notice>(bytes[1]));
+// The first message or reply in the bytes, of the one type among Alternatives its kind names.
+template <class Variant, class... Alternatives>
+Decoded<Variant> DecodeFirst(std::span<const std::uint8_t> bytes, const char* what) {
+    if (bytes.empty()) return {Outcome::Incomplete, 1, {}, {}};
+    Decoded<Variant> decoded;
+    if (((bytes[0] == KindOf<Alternatives>() && (decoded = DecodeOne<Alternatives, Variant>(bytes), true)) || ...))
+        return decoded;
+    char text[64];
+    std::snprintf(text, sizeof text, "sent a %s of unknown kind 0x%02X", what, bytes[0]);
+    return {Outcome::Invalid, 0, {}, text};
 }
 
 }  // namespace
-
-const std::size_t kLargestMessage = kCommandHead + kMaxFrame;
 
 std::vector<std::uint8_t> Encode(const Call& call) {
     return std::visit([](const auto& message) { return EncodeOne(message); }, call);
 }
 
-std::vector<std::uint8_t> Encode(StatusQuestion) { return {kStatus}; }
+std::vector<std::uint8_t> Encode(StatusQuestion question) { return EncodeOne(question); }
 
 std::vector<std::uint8_t> Encode(const Reply& reply) {
     return std::visit([](const auto& one) { return EncodeOne(one); }, reply);
 }
 
 Decoded<Message> DecodeMessage(std::span<const std::uint8_t> bytes) {
-    if (bytes.empty()) return Incomplete<Message>(1);
-    switch (bytes[0]) {
-        case kOpen:
-            return DecodeOpen(bytes);
-        case kCommand:
-            return DecodeCommand(bytes);
-        case kMeasure:
-            return DecodeMeasure(bytes);
-        case kStatus:
-            return Complete<Message>(1, StatusQuestion{});
-        default:
-            return Invalid<Message>(UnknownKind("message", bytes[0]));
-    }
+    return DecodeFirst<Message, OpenMessage, CommandMessage, MeasureMessage, StatusQuestion>(bytes, "message");
 }
 
 Decoded<Reply> DecodeReply(std::span<const std::uint8_t> bytes) {
-    if (bytes.empty()) return Incomplete<Reply>(1);
-    switch (bytes[0]) {
-        case kOpen:
-            return DecodeOpenReply(bytes);
-        case kCommand:
-            return DecodeCommandReply(bytes);
-        case kMeasure:
-            return DecodeMeasureReply(bytes);
-        case kStatus:
-            return DecodeStatus(bytes);
-        case kNotice:
-            return DecodeNotice(bytes);
-        default:
-            return Invalid<Reply>(UnknownKind("reply", bytes[0]));
-    }
+    return DecodeFirst<Reply, OpenReply, CommandReply, MeasureReply, Status, Notice>(bytes, "reply");
 }
 
 std::optional<Endpoint> ParseEndpoint(const std::string& text) {

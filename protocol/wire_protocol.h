@@ -35,8 +35,6 @@ constexpr std::uint8_t kStatus = 'S';
 constexpr std::uint8_t kNotice = 'N';
 // Neither side accepts a frame larger than the driver's answer buffer.
 constexpr std::int32_t kMaxFrame = kAnswerBufferSize;
-// The longest message: a command that carries a frame of kMaxFrame.
-extern const std::size_t kLargestMessage;
 constexpr int kWaitForever = -1;
 
 // The ok byte of a command reply.
@@ -63,12 +61,10 @@ enum class Hold : std::uint8_t { Free = 0, Yours = 1, Another = 2 };
 // answers it at once, even while the booth works on another connection's call.
 struct OpenMessage {
     std::int16_t device = 0;
-    bool operator==(const OpenMessage&) const = default;
 };
 struct CommandMessage {
     std::int32_t timeoutMs = 0;
     std::vector<std::uint8_t> request;
-    bool operator==(const CommandMessage&) const = default;
 };
 // Measure's value array does not travel: the booth writes nothing into it.
 struct MeasureMessage {
@@ -78,11 +74,8 @@ struct MeasureMessage {
     std::int16_t d = 0;
     std::int32_t e = 0;
     std::int32_t f = 0;
-    bool operator==(const MeasureMessage&) const = default;
 };
-struct StatusQuestion {
-    bool operator==(const StatusQuestion&) const = default;
-};
+struct StatusQuestion {};
 using Call = std::variant<OpenMessage, CommandMessage, MeasureMessage>;
 using Message = std::variant<Call, StatusQuestion>;
 

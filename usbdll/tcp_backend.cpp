@@ -50,16 +50,13 @@ std::optional<Reply> TcpBackend::Call(const wire::Call& call, int timeoutMs) {
     if (reply && std::holds_alternative<Reply>(*reply)) return std::get<Reply>(*reply);
     socket_.Close();
     if (timedOut) ExplainWait();
-    if (reply && std::holds_alternative<wire::Notice>(*reply)) Told(std::get<wire::Notice>(*reply));
-    return std::nullopt;
-}
-
-void TcpBackend::Told(wire::Notice notice) {
-    if (notice == wire::Notice::WrongToken) {
+    const wire::Notice* notice = reply ? std::get_if<wire::Notice>(&*reply) : nullptr;
+    if (notice && *notice == wire::Notice::WrongToken) {
         Complain("token", Booth() + " refused the token in " + tokenFile_ + "; no booth attached");
-    } else if (notice == wire::Notice::TooManyConnections) {
+    } else if (notice && *notice == wire::Notice::TooManyConnections) {
         Complain("full", Booth() + " serves as many connections as it takes; no booth attached");
     }
+    return std::nullopt;
 }
 
 void TcpBackend::Complain(const std::string& what, const std::string& line) {

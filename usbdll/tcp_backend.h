@@ -38,7 +38,6 @@ private:
     // The reply to a message on the socket, into reply_; nothing when none came whole in time.
     std::optional<wire::Reply> Exchange(const net::Socket& socket, const std::vector<std::uint8_t>& message,
                                         int timeoutMs, bool* timedOut = nullptr);
-    void Told(wire::Notice notice);
     // Asks the server on this connection who holds the booth and whether it is busy, and says so
     // when that is why a call failed. A server that does not know the question closes the
     // connection; it is not asked again.

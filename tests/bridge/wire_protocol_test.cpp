@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
-#include <utility>
+#include <tuple>
 #include <variant>
 #include <vector>
 
@@ -30,9 +30,13 @@ void ExpectIncompleteUpTo(const Bytes& bytes, Decode decode) {
     }
 }
 
+Bytes Encoded(const wire::Message& message) {
+    return std::visit([](const auto& call) { return wire::Encode(call); }, message);
+}
+
 template <class T>
-std::pair<wire::Outcome, std::string> Verdict(const wire::Decoded<T>& decoded) {
-    return {decoded.outcome, decoded.problem};
+std::tuple<wire::Outcome, std::size_t, std::string> Verdict(const wire::Decoded<T>& decoded) {
+    return {decoded.outcome, decoded.size, decoded.problem};
 }
 
 TEST(WireMessages, EncodeToTheirBytesAndDecodeBack) {
@@ -56,14 +60,15 @@ TEST(WireMessages, EncodeToTheirBytesAndDecodeBack) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Bytes encoded = std::visit([](const auto& message) { return wire::Encode(message); }, c.message);
-        EXPECT_EQ(encoded, c.bytes);
+        EXPECT_EQ(Encoded(c.message), c.bytes);
         Bytes followed = c.bytes;
         followed.push_back('O');
         const wire::Decoded<wire::Message> decoded = wire::DecodeMessage(followed);
         ASSERT_EQ(decoded.outcome, wire::Outcome::Complete);
         EXPECT_EQ(decoded.size, c.bytes.size());
-        EXPECT_TRUE(decoded.value == c.message);
+        EXPECT_EQ(decoded.value.index(), c.message.index());
+        // Each field read back is the one written: the decoded message encodes to the same bytes.
+        EXPECT_EQ(Encoded(decoded.value), c.bytes);
         ExpectIncompleteUpTo(c.bytes, [](auto bytes) { return wire::DecodeMessage(bytes); });
     }
 }
@@ -111,32 +116,64 @@ TEST(WireStatus, AHolderBeyondALengthByteIsCut) {
     EXPECT_EQ(std::get<wire::Status>(decoded.value).holder, std::string(255, 'h'));
 }
 
-TEST(WireFraming, MalformedBytesAreInvalidAtOnce) {
+// A frame up to the limit is waited for; beyond it, or of an unknown kind, it is refused as soon
+// as that shows, without waiting for bytes that would not change it.
+TEST(WireFraming, AtAndBeyondItsLimits) {
+    using enum wire::Outcome;
     const struct {
         const char* name;
         bool reply;
         Bytes bytes;
+        wire::Outcome outcome;
+        std::size_t size;
         const char* problem;
     } cases[] = {
-        {"a message of unknown kind", false, {'X', 0, 0}, "sent a message of unknown kind 0x58"},
-        {"a greeting where a message belongs", false, {'#', 'O', 'R', 'B'}, "sent a message of unknown kind 0x23"},
+        {"a request of the largest frame",
+         false,
+         {'C', 0, 0, 0x03, 0xE8, 0x00, 0x1E, 0x84, 0x80},
+         Incomplete,
+         9 + 2000000,
+         ""},
         {"a request beyond the limit",
          false,
          {'C', 0, 0, 0x03, 0xE8, 0x00, 0x1E, 0x84, 0x81},
+         Invalid,
+         0,
          "sent a request of 2000001 bytes"},
         {"a request of negative length",
          false,
          {'C', 0, 0, 0x03, 0xE8, 0xFF, 0xFF, 0xFF, 0xFF},
+         Invalid,
+         0,
          "sent a request of -1 bytes"},
-        {"a reply of unknown kind", true, {'#', 'O', 'R', 'B'}, "sent a reply of unknown kind 0x23"},
-        {"an answer beyond the limit", true, {'C', 1, 0x00, 0x1E, 0x84, 0x81}, "sent an answer of 2000001 bytes"},
-        {"an answer of negative length", true, {'C', 1, 0x80, 0x00, 0x00, 0x00}, "sent an answer of -2147483648 bytes"},
+        {"a message of unknown kind", false, {'X', 0, 0}, Invalid, 0, "sent a message of unknown kind 0x58"},
+        {"a greeting where a message belongs",
+         false,
+         {'#', 'O', 'R', 'B'},
+         Invalid,
+         0,
+         "sent a message of unknown kind 0x23"},
+        {"an answer of the largest frame", true, {'C', 1, 0x00, 0x1E, 0x84, 0x80}, Incomplete, 6 + 2000000, ""},
+        {"an answer beyond the limit",
+         true,
+         {'C', 1, 0x00, 0x1E, 0x84, 0x81},
+         Invalid,
+         0,
+         "sent an answer of 2000001 bytes"},
+        {"an answer length negative from its first byte",
+         true,
+         {'C', 1, 0x80},
+         Invalid,
+         0,
+         "sent an answer of -2147483648 bytes"},
+        {"a reply of unknown kind", true, {'#', 'O', 'R', 'B'}, Invalid, 0, "sent a reply of unknown kind 0x23"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto [outcome, problem] =
+        const auto [outcome, size, problem] =
             c.reply ? Verdict(wire::DecodeReply(c.bytes)) : Verdict(wire::DecodeMessage(c.bytes));
-        EXPECT_EQ(outcome, wire::Outcome::Invalid);
+        EXPECT_EQ(outcome, c.outcome);
+        EXPECT_EQ(size, c.size);
         EXPECT_EQ(problem, c.problem);
     }
 }

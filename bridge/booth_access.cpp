@@ -23,6 +23,11 @@ std::int32_t MillisecondsSince(BoothAccess::Clock::time_point start) {
     return static_cast<std::int32_t>(std::min<long long>(ms, INT32_MAX));
 }
 
+// A call refused is answered as one that did nothing.
+wire::OpenReply Refused(const wire::OpenMessage&) { return {}; }
+wire::CommandReply Refused(const wire::CommandMessage&) { return {}; }
+wire::MeasureReply Refused(const wire::MeasureMessage&) { return {}; }
+
 }  // namespace
 
 BoothAccess::BoothAccess(UsbDriver& booth, bool shared, std::ostream* exchanges,
@@ -46,9 +51,7 @@ std::optional<std::vector<std::uint8_t>> BoothAccess::Refusal(const Caller& call
     // Without a holder an Open may take the booth, and a call of no holder is refused by the
     // library's thread in its turn, where the hold is decided.
     if (holder_ == 0 || MayReach(caller, std::holds_alternative<wire::OpenMessage>(call))) return std::nullopt;
-    // Refused, a call is answered as one that did nothing: with its reply's defaults.
-    return std::visit(
-        [this, &caller](const auto& message) { return wire::Encode(decltype(Answer(caller, message)){}); }, call);
+    return std::visit([](const auto& message) { return wire::Encode(Refused(message)); }, call);
 }
 
 wire::Status BoothAccess::StatusFor(std::uint64_t id) const {

@@ -47,7 +47,6 @@ constexpr std::size_t kReadPiece = 16 * 1024;
 // A connection's unread bytes stop here: past the largest message, whose head is far less than
 // a piece.
 constexpr std::size_t kMostBuffered = wire::kMaxFrame + kReadPiece;
-
 // How often the deadlines and the hold are looked at; each is kept to this much.
 constexpr milliseconds kSweep{250};
 // A notice is read by a client that still reads within this time after it was sent.
@@ -229,20 +228,26 @@ struct BoothServer::Impl {
         }
     }
 
+    // Whether the connection has proven that it knows the token, taking the proof when it has
+    // come; a wrong one ends the connection.
+    bool Proven(const std::shared_ptr<Connection>& connection) {
+        Connection& c = *connection;
+        if (c.nonce.empty()) return true;
+        if (c.in.size() < wire::kProofSize) return false;
+        const Digest expected = HmacSha256(options.token, c.nonce);
+        if (!SameDigest(c.in.data(), expected.data(), wire::kProofSize)) {
+            Drop(connection, "refused: wrong or missing token", wire::Encode(wire::Notice::WrongToken));
+            return false;
+        }
+        c.in.erase(c.in.begin(), c.in.begin() + wire::kProofSize);
+        c.nonce.clear();
+        return true;
+    }
+
     // Takes the proof, then the next whole message, unless a call or a reply is under way.
     void Process(const std::shared_ptr<Connection>& connection) {
         Connection& c = *connection;
-        if (c.closing || c.calling || c.writing) return;
-        if (!c.nonce.empty()) {
-            if (c.in.size() < wire::kProofSize) return;
-            const Digest expected = HmacSha256(options.token, c.nonce);
-            if (!SameDigest(c.in.data(), expected.data(), wire::kProofSize)) {
-                Drop(connection, "refused: wrong or missing token", wire::Encode(wire::Notice::WrongToken));
-                return;
-            }
-            c.in.erase(c.in.begin(), c.in.begin() + wire::kProofSize);
-            c.nonce.clear();
-        }
+        if (c.closing || c.calling || c.writing || !Proven(connection)) return;
         wire::Decoded<wire::Message> parsed = wire::DecodeMessage(c.in);
         if (parsed.outcome == wire::Outcome::Invalid) {
             Drop(connection, "dropped: it " + parsed.problem);

@@ -27,11 +27,15 @@ struct Frame {
     Bytes& bytes;
     const char* what;
 };
+template <class Bytes>
+Frame(Bytes&, const char*) -> Frame<Bytes>;
 // A length byte, then as many bytes of text.
 template <class String>
 struct Text {
     String& text;
 };
+template <class String>
+Text(String&) -> Text<String>;
 
 // Lays out fields in order, integers big-endian.
 class Writer {

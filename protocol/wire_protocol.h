@@ -79,7 +79,7 @@ struct StatusQuestion {};
 using Call = std::variant<OpenMessage, CommandMessage, MeasureMessage>;
 using Message = std::variant<Call, StatusQuestion>;
 
-// The server's replies; each repeats its message's kind. Their defaults are a call refused.
+// The server's replies; each repeats its message's kind.
 struct OpenReply {
     std::int32_t result = 0;
 };

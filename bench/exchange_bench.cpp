@@ -13,15 +13,15 @@
 #include "firmware/firmware_download.h"
 #include "protocol/booth_protocol.h"
 #include "protocol/package_layout.h"
+#include "protocol/wire_protocol.h"
 #include "sim/virtual_booth.h"
 #include "usbdll/backend.h"
 
 namespace {
 
-// The tcp framing of protocol/wire_protocol.h around a request: kind, timeout, length; and around
-// an answer: kind, ok, length.
-constexpr std::size_t kRequestFraming = 1 + 4 + 4;
-constexpr std::size_t kAnswerFraming = 1 + 1 + 4;
+// The tcp framing of protocol/wire_protocol.h around a request and around an answer.
+const std::size_t kRequestFraming = wire::Encode(wire::CommandMessage{}).size();
+const std::size_t kAnswerFraming = wire::Encode(wire::CommandReply{}).size();
 // A Download request's fields in front of its chunk: code, image kind, offset, count.
 constexpr std::size_t kDownloadFields = 2 + 1 + 4 + 4;
 // ProgNand's request: code, image kind, length.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <variant>
 
 #include "protocol/booth_protocol.h"
 
@@ -22,18 +23,10 @@ std::int32_t MillisecondsSince(BoothAccess::Clock::time_point start) {
     return static_cast<std::int32_t>(std::min<long long>(ms, INT32_MAX));
 }
 
-std::vector<std::uint8_t> RefusalReply(std::uint8_t kind) {
-    std::vector<std::uint8_t> reply{kind};
-    if (kind == wire::kOpen) {
-        wire::PutInt32(reply, 0);
-    } else if (kind == wire::kCommand) {
-        reply.push_back(wire::kFailed);
-        wire::PutInt32(reply, 0);
-    } else {
-        reply.push_back(0);
-    }
-    return reply;
-}
+// A call refused is answered as one that did nothing.
+wire::OpenReply Refused(const wire::OpenMessage&) { return {}; }
+wire::CommandReply Refused(const wire::CommandMessage&) { return {}; }
+wire::MeasureReply Refused(const wire::MeasureMessage&) { return {}; }
 
 }  // namespace
 
@@ -53,12 +46,12 @@ bool BoothAccess::MayReach(const Caller& caller, bool opening) {
     return false;
 }
 
-std::optional<std::vector<std::uint8_t>> BoothAccess::Refusal(const Caller& caller, std::uint8_t kind) {
+std::optional<std::vector<std::uint8_t>> BoothAccess::Refusal(const Caller& caller, const wire::Call& call) {
     const std::lock_guard lock(mutex_);
     // Without a holder an Open may take the booth, and a call of no holder is refused by the
     // library's thread in its turn, where the hold is decided.
-    if (holder_ == 0 || MayReach(caller, kind == wire::kOpen)) return std::nullopt;
-    return RefusalReply(kind);
+    if (holder_ == 0 || MayReach(caller, std::holds_alternative<wire::OpenMessage>(call))) return std::nullopt;
+    return std::visit([](const auto& message) { return wire::Encode(Refused(message)); }, call);
 }
 
 wire::Status BoothAccess::StatusFor(std::uint64_t id) const {
@@ -126,76 +119,81 @@ void BoothAccess::End(const Caller& caller, bool opened) {
     if (holder_ == caller.id) lastActivity_ = Clock::now();
 }
 
-std::vector<std::uint8_t> BoothAccess::Call(const Caller& caller, const ClientMessage& message) {
-    if (message.kind == wire::kCommand) return Command(caller, message);
-    std::vector<std::uint8_t> reply{message.kind};
-    if (message.kind == wire::kOpen) {
-        int result = 0;
-        if (Begin(caller, true)) {
-            result = booth_.Open(message.device);
-            End(caller, result != 0);
-        }
-        wire::PutInt32(reply, result);
-        if (exchanges_) *exchanges_ << "Open -> " << result << std::endl;
-    } else {
-        bool result = false;
-        if (Begin(caller, false)) {
-            // The library may write its values; they stay here.
-            std::vector<int> values(kMeasureValues);
-            result = booth_.Measure(message.a, message.b, message.c, message.d, message.e, message.f, values.data());
-            End(caller, false);
-        }
-        reply.push_back(result ? 1 : 0);
-        if (exchanges_) *exchanges_ << "Measure -> " << result << std::endl;
+std::vector<std::uint8_t> BoothAccess::Call(const Caller& caller, const wire::Call& call) {
+    return std::visit([this, &caller](const auto& message) { return wire::Encode(Answer(caller, message)); }, call);
+}
+
+wire::OpenReply BoothAccess::Answer(const Caller& caller, const wire::OpenMessage& message) {
+    wire::OpenReply reply;
+    if (Begin(caller, true)) {
+        reply.result = booth_.Open(message.device);
+        End(caller, reply.result != 0);
     }
+    if (exchanges_) *exchanges_ << "Open -> " << reply.result << std::endl;
     return reply;
 }
 
-std::vector<std::uint8_t> BoothAccess::Command(const Caller& caller, const ClientMessage& message) {
-    const auto length = static_cast<int>(message.request.size());
-    std::vector<std::uint8_t> request = message.request;
+wire::MeasureReply BoothAccess::Answer(const Caller& caller, const wire::MeasureMessage& message) {
+    wire::MeasureReply reply;
+    if (Begin(caller, false)) {
+        // The library may write its values; they stay here.
+        std::vector<int> values(kMeasureValues);
+        reply.result = booth_.Measure(message.a, message.b, message.c, message.d, message.e, message.f, values.data());
+        End(caller, false);
+    }
+    if (exchanges_) *exchanges_ << "Measure -> " << reply.result << std::endl;
+    return reply;
+}
+
+wire::CommandReply BoothAccess::Answer(const Caller& caller, const wire::CommandMessage& message) {
+    wire::CommandReply reply;
+    if (Begin(caller, false)) {
+        reply = Ask(caller, message);
+        End(caller, false);
+    }
+    LogCommand(message, reply);
+    return reply;
+}
+
+wire::CommandReply BoothAccess::Ask(const Caller& caller, const wire::CommandMessage& message) {
     // No caller of the booth waits longer than its longest command; a library told to wait
     // longer, or for ever (a negative wait is INFINITE to some), would keep the booth from
     // everyone else for that long.
     const int longest = booth::LongestTimeoutMs();
     const int timeout = message.timeoutMs < 0 || message.timeoutMs > longest ? longest : message.timeoutMs;
-    bool ok = false;
-    bool lengthKnown = false;
-    std::size_t sent = 0;
-    if (Begin(caller, false)) {
-        // What a library wrote beyond the length it told is no business of the next
-        // connection: for another caller the whole buffer is cleared.
-        if (caller.id != lastCaller_) dirty_ = wire::kMaxFrame;
-        lastCaller_ = caller.id;
-        // Cleared, so that an answer of unknown length ends at its last nonzero byte: a driver
-        // that leaves the length unset, or sets one it cannot have meant, is read as such a
-        // library is read locally.
-        std::memset(answer_.get(), 0, dirty_);
-        int answerLength = kAnswerLengthNotSet;
-        ok = booth_.UsbCmdType1(request.data(), length, answer_.get(), answerLength, timeout);
-        End(caller, false);
-        lengthKnown = IsAnswerLength(answerLength);
-        // A driver that tells the length is taken to write no further for the same caller;
-        // one that does not may have written anywhere.
-        dirty_ = lengthKnown ? static_cast<std::size_t>(answerLength) : wire::kMaxFrame;
-        sent = !ok           ? 0
-               : lengthKnown ? static_cast<std::size_t>(answerLength)
-                             : static_cast<std::size_t>(UpToLastNonzero(answer_.get(), kAnswerBufferSize));
+    // What a library wrote beyond the length it told is no business of the next connection: for
+    // another caller the whole buffer is cleared.
+    if (caller.id != lastCaller_) dirty_ = wire::kMaxFrame;
+    lastCaller_ = caller.id;
+    // Cleared, so that an answer of unknown length ends at its last nonzero byte: a driver that
+    // leaves the length unset, or sets one it cannot have meant, is read as such a library is
+    // read locally.
+    std::memset(answer_.get(), 0, dirty_);
+    int answerLength = kAnswerLengthNotSet;
+    // The driver's request is not const.
+    std::vector<std::uint8_t> request = message.request;
+    const bool ok =
+        booth_.UsbCmdType1(request.data(), static_cast<int>(request.size()), answer_.get(), answerLength, timeout);
+    const bool lengthKnown = IsAnswerLength(answerLength);
+    // A driver that tells the length is taken to write no further for the same caller; one that
+    // does not may have written anywhere.
+    dirty_ = lengthKnown ? static_cast<std::size_t>(answerLength) : wire::kMaxFrame;
+    if (!ok) return {};
+    if (lengthKnown) return {wire::kAnswered, {answer_.get(), static_cast<std::size_t>(answerLength)}};
+    return {wire::kAnsweredLengthUnknown,
+            {answer_.get(), static_cast<std::size_t>(UpToLastNonzero(answer_.get(), kAnswerBufferSize))}};
+}
+
+void BoothAccess::LogCommand(const wire::CommandMessage& message, const wire::CommandReply& reply) const {
+    if (!exchanges_) return;
+    const std::uint16_t code = booth::RequestCode(message.request).value_or(0);
+    *exchanges_ << Hex(code) << " " << booth::CommandName(code) << " (" << message.request.size() << " bytes)";
+    const std::span<const std::uint8_t> answer = reply.answer;
+    if (reply.ok != wire::kFailed && answer.size() >= booth::kAnswerHeaderSize) {
+        *exchanges_ << " -> " << Hex(static_cast<unsigned>(answer[2] << 8 | answer[3])) << " (" << answer.size()
+                    << " bytes)";
+    } else {
+        *exchanges_ << (reply.ok != wire::kFailed ? " -> short answer" : " -> no answer");
     }
-    std::vector<std::uint8_t> reply{wire::kCommand};
-    reply.push_back(!ok ? wire::kFailed : lengthKnown ? wire::kAnswered : wire::kAnsweredLengthUnknown);
-    wire::PutInt32(reply, static_cast<std::int32_t>(sent));
-    reply.insert(reply.end(), answer_.get(), answer_.get() + sent);
-    if (exchanges_) {
-        const std::uint16_t code = booth::RequestCode(message.request).value_or(0);
-        *exchanges_ << Hex(code) << " " << booth::CommandName(code) << " (" << length << " bytes)";
-        if (ok && sent >= booth::kAnswerHeaderSize) {
-            *exchanges_ << " -> " << Hex(static_cast<unsigned>(answer_[2] << 8 | answer_[3])) << " (" << sent
-                        << " bytes)";
-        } else {
-            *exchanges_ << (ok ? " -> short answer" : " -> no answer");
-        }
-        *exchanges_ << std::endl;
-    }
-    return reply;
+    *exchanges_ << std::endl;
 }

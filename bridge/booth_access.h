@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "bridge/client_message.h"
 #include "protocol/usb_driver.h"
 #include "protocol/wire_protocol.h"
 
@@ -30,13 +29,13 @@ public:
     // it. log: one line per connection event.
     BoothAccess(UsbDriver& booth, bool shared, std::ostream* exchanges, std::function<void(const std::string&)> log);
 
-    // The library's thread: makes the call an Open, Command or Measure asks for and returns its
-    // reply (a refusal when another connection holds the booth).
-    std::vector<std::uint8_t> Call(const Caller& caller, const ClientMessage& message);
+    // The library's thread: makes the call and returns its reply's bytes (a refusal when another
+    // connection holds the booth).
+    std::vector<std::uint8_t> Call(const Caller& caller, const wire::Call& call);
 
     // The network's thread. The refusal of a call while another connection holds the booth, or
     // nothing when the call is to wait for the library.
-    std::optional<std::vector<std::uint8_t>> Refusal(const Caller& caller, std::uint8_t kind);
+    std::optional<std::vector<std::uint8_t>> Refusal(const Caller& caller, const wire::Call& call);
     wire::Status StatusFor(std::uint64_t id) const;
     // A connection that came; only those that came and did not leave reach the booth.
     void Join(std::uint64_t id);
@@ -53,7 +52,13 @@ private:
     // Around a library call: false when the call may not be made.
     bool Begin(const Caller& caller, bool opening);
     void End(const Caller& caller, bool opened);
-    std::vector<std::uint8_t> Command(const Caller& caller, const ClientMessage& message);
+    // One call each; a call the caller may not make now does nothing and is answered so.
+    wire::OpenReply Answer(const Caller& caller, const wire::OpenMessage& message);
+    wire::CommandReply Answer(const Caller& caller, const wire::CommandMessage& message);
+    wire::MeasureReply Answer(const Caller& caller, const wire::MeasureMessage& message);
+    // The library's answer to a request, in answer_.
+    wire::CommandReply Ask(const Caller& caller, const wire::CommandMessage& message);
+    void LogCommand(const wire::CommandMessage& message, const wire::CommandReply& reply) const;
 
     UsbDriver& booth_;
     const bool shared_;

@@ -18,9 +18,9 @@
 #include <optional>
 #include <stdexcept>
 #include <thread>
+#include <variant>
 
 #include "bridge/booth_access.h"
-#include "bridge/client_message.h"
 #include "protocol/booth_selection.h"
 #include "protocol/crypto.h"
 #include "protocol/net.h"
@@ -44,8 +44,9 @@ constexpr seconds kReplyTime{5};
 constexpr seconds kPieceTime{1};
 constexpr std::size_t kPiece = 64 * 1024;
 constexpr std::size_t kReadPiece = 16 * 1024;
-// A connection's unread bytes stop here: one whole message, and a piece.
-constexpr std::size_t kMostBuffered = wire::kMaxFrame + 9 + kReadPiece;
+// A connection's unread bytes stop here: past the largest message, whose head is far less than
+// a piece.
+constexpr std::size_t kMostBuffered = wire::kMaxFrame + kReadPiece;
 // How often the deadlines and the hold are looked at; each is kept to this much.
 constexpr milliseconds kSweep{250};
 // A notice is read by a client that still reads within this time after it was sent.
@@ -101,7 +102,7 @@ struct Connection {
 
 struct Job {
     BoothAccess::Caller caller;
-    ClientMessage message;
+    wire::Call call;
 };
 
 }  // namespace
@@ -168,7 +169,8 @@ struct BoothServer::Impl {
             !MakeRoom(std::to_string(connections.size()) + " connections are open")) {
             Log(c.peer + " refused: " + std::to_string(connections.size()) + " connections are open already");
             std::vector<std::uint8_t> words = greeting;
-            words.insert(words.end(), {wire::kNotice, static_cast<std::uint8_t>(wire::Notice::TooManyConnections)});
+            const std::vector<std::uint8_t> notice = wire::Encode(wire::Notice::TooManyConnections);
+            words.insert(words.end(), notice.begin(), notice.end());
             SayFarewell(connection, std::move(words));
             return;
         }
@@ -226,27 +228,32 @@ struct BoothServer::Impl {
         }
     }
 
+    // Whether the connection has proven that it knows the token, taking the proof when it has
+    // come; a wrong one ends the connection.
+    bool Proven(const std::shared_ptr<Connection>& connection) {
+        Connection& c = *connection;
+        if (c.nonce.empty()) return true;
+        if (c.in.size() < wire::kProofSize) return false;
+        const Digest expected = HmacSha256(options.token, c.nonce);
+        if (!SameDigest(c.in.data(), expected.data(), wire::kProofSize)) {
+            Drop(connection, "refused: wrong or missing token", wire::Encode(wire::Notice::WrongToken));
+            return false;
+        }
+        c.in.erase(c.in.begin(), c.in.begin() + wire::kProofSize);
+        c.nonce.clear();
+        return true;
+    }
+
     // Takes the proof, then the next whole message, unless a call or a reply is under way.
     void Process(const std::shared_ptr<Connection>& connection) {
         Connection& c = *connection;
-        if (c.closing || c.calling || c.writing) return;
-        if (!c.nonce.empty()) {
-            if (c.in.size() < wire::kProofSize) return;
-            const Digest expected = HmacSha256(options.token, c.nonce);
-            if (!SameDigest(c.in.data(), expected.data(), wire::kProofSize)) {
-                Drop(connection, "refused: wrong or missing token",
-                     std::vector<std::uint8_t>{wire::kNotice, static_cast<std::uint8_t>(wire::Notice::WrongToken)});
-                return;
-            }
-            c.in.erase(c.in.begin(), c.in.begin() + wire::kProofSize);
-            c.nonce.clear();
-        }
-        ParsedMessage parsed = ParseMessage(c.in);
-        if (parsed.outcome == ParsedMessage::Outcome::Invalid) {
+        if (c.closing || c.calling || c.writing || !Proven(connection)) return;
+        wire::Decoded<wire::Message> parsed = wire::DecodeMessage(c.in);
+        if (parsed.outcome == wire::Outcome::Invalid) {
             Drop(connection, "dropped: it " + parsed.problem);
             return;
         }
-        if (parsed.outcome == ParsedMessage::Outcome::Incomplete) {
+        if (parsed.outcome == wire::Outcome::Incomplete) {
             // Between messages a client may idle as long as it likes.
             if (c.in.empty()) {
                 c.messageStart.reset();
@@ -262,26 +269,28 @@ struct BoothServer::Impl {
         c.in.erase(c.in.begin(), c.in.begin() + static_cast<std::ptrdiff_t>(parsed.size));
         c.messageStart.reset();
         c.deadline.reset();
-        Dispatch(connection, std::move(parsed.message));
+        std::visit([this, &connection](auto& message) { Handle(connection, std::move(message)); }, parsed.value);
     }
 
-    void Dispatch(const std::shared_ptr<Connection>& connection, ClientMessage message) {
+    // Reaches no booth, so it is answered at once.
+    void Handle(const std::shared_ptr<Connection>& connection, wire::StatusQuestion) {
+        Send(connection, wire::Encode(access.StatusFor(connection->id)));
+    }
+
+    // Waits for the library's thread, unless another connection holds the booth.
+    void Handle(const std::shared_ptr<Connection>& connection, wire::Call call) {
         Connection& c = *connection;
-        if (message.kind == wire::kStatus) {
-            Send(connection, wire::EncodeStatus(access.StatusFor(c.id)));
-            return;
-        }
         // Asking who holds the booth keeps no hold: only calls do.
         access.Touch(c.id);
         const BoothAccess::Caller caller{c.id, c.peer};
-        if (std::optional<std::vector<std::uint8_t>> refusal = access.Refusal(caller, message.kind)) {
+        if (std::optional<std::vector<std::uint8_t>> refusal = access.Refusal(caller, call)) {
             Send(connection, std::move(*refusal));
             return;
         }
         c.calling = true;
         {
             const std::lock_guard lock(jobsMutex);
-            jobs.push_back({caller, std::move(message)});
+            jobs.push_back({caller, std::move(call)});
         }
         jobReady.notify_one();
     }
@@ -467,7 +476,7 @@ void BoothServer::Serve() {
             job = std::move(impl.jobs.front());
             impl.jobs.pop_front();
         }
-        std::vector<std::uint8_t> reply = impl.access.Call(job.caller, job.message);
+        std::vector<std::uint8_t> reply = impl.access.Call(job.caller, job.call);
         asio::post(impl.io, [&impl, id = job.caller.id, reply = std::move(reply)]() mutable {
             impl.Answered(id, std::move(reply));
         });

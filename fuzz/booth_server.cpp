@@ -4,9 +4,9 @@
 #include <optional>
 #include <span>
 #include <sstream>
+#include <variant>
 
 #include "bridge/booth_access.h"
-#include "bridge/client_message.h"
 #include "fuzz/fuzz_support.h"
 #include "protocol/wire_protocol.h"
 #include "sim/virtual_booth.h"
@@ -26,9 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     log.str("");
     std::span<const std::uint8_t> rest(data, size);
     for (;;) {
-        const ParsedMessage parsed = ParseMessage(rest);
-        if (parsed.outcome != ParsedMessage::Outcome::Complete) break;
-        if (parsed.message.kind != wire::kStatus) access.Call({1, "fuzz"}, parsed.message);
+        const wire::Decoded<wire::Message> parsed = wire::DecodeMessage(rest);
+        if (parsed.outcome != wire::Outcome::Complete) break;
+        if (const auto* call = std::get_if<wire::Call>(&parsed.value)) access.Call({1, "fuzz"}, *call);
         rest = rest.subspan(parsed.size);
     }
     return 0;

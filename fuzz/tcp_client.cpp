@@ -13,6 +13,8 @@
 
 #include "fuzz/fuzz_support.h"
 #include "protocol/booth_protocol.h"
+#include "protocol/net.h"
+#include "protocol/wire_protocol.h"
 #include "usbdll/tcp_backend.h"
 
 namespace {
@@ -23,14 +25,14 @@ constexpr int kRequestTimeoutMs = 1000;
 // client reconnecting after a broken reply) is closed at once, so no read waits out a timeout.
 class FuzzServer {
 public:
-    FuzzServer() {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    FuzzServer() : listener_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof address;
-        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-            ::listen(listener_, 8) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length))
+        const int listener = listener_.handle();
+        if (!listener_ || ::bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::listen(listener, 8) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length))
             std::abort();
         port_ = ntohs(address.sin_port);
     }
@@ -41,32 +43,27 @@ public:
     void Serve(const std::uint8_t* data, std::size_t size, int stop) {
         bool first = true;
         for (;;) {
-            std::array<pollfd, 2> entries{{{listener_, POLLIN, 0}, {stop, POLLIN, 0}}};
+            std::array<pollfd, 2> entries{{{listener_.handle(), POLLIN, 0}, {stop, POLLIN, 0}}};
             if (::poll(entries.data(), entries.size(), -1) <= 0 || entries[1].revents) return;
-            const int socket = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (socket < 0) continue;
+            const net::Socket socket = net::Accept(listener_.handle());
+            if (!socket) continue;
             // Closing with a reset leaves no TIME_WAIT behind, which thousands of inputs a
             // second would otherwise pile up.
             const linger reset{1, 0};
-            ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+            ::setsockopt(socket.handle(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
             if (first) {
                 first = false;
-                for (std::size_t sent = 0; sent < size;) {
-                    const ssize_t n = ::send(socket, data + sent, size - sent, MSG_NOSIGNAL);
-                    if (n <= 0) break;
-                    sent += static_cast<std::size_t>(n);
-                }
-                ::shutdown(socket, SHUT_WR);
+                wire::SendAll(socket, {data, data + size});
+                ::shutdown(socket.handle(), SHUT_WR);
                 std::uint8_t sink[4096];
-                while (::recv(socket, sink, sizeof sink, 0) > 0) {
+                while (::recv(socket.handle(), sink, sizeof sink, 0) > 0) {
                 }
             }
-            ::close(socket);
         }
     }
 
 private:
-    int listener_ = -1;
+    net::Socket listener_;
     std::uint16_t port_ = 0;
 };
 

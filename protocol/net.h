@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 
 // getaddrinfo, addrinfo, sockaddr_in, ntohs and the like are spelt alike on both.
 #ifdef _WIN32
@@ -17,20 +18,42 @@
 
 // The socket calls whose spelling differs between POSIX and Winsock (net_posix.cpp,
 // net_win32.cpp), so that the tcp framing, its client and its servers are written once and build
-// for both. A socket is an int on both: a Winsock SOCKET is a kernel handle, and those fit in
-// 32 bits.
+// for both. A socket's handle is an int on both: a Winsock SOCKET is a kernel handle, and those
+// fit in 32 bits. The calls below take the bare handle, since asio owns the server's sockets;
+// a socket this code owns is a Socket, which closes it.
 namespace net {
 
 constexpr int kNoSocket = -1;
+
+class Socket {
+public:
+    Socket() = default;
+    // Takes over a handle of a socket call; kNoSocket stays no socket.
+    explicit Socket(int handle) : handle_(handle) {}
+    ~Socket() { Close(); }
+    Socket(Socket&& other) noexcept : handle_(std::exchange(other.handle_, kNoSocket)) {}
+    // Closes the socket it had; from a moved one only, since a socket is not copied.
+    Socket& operator=(Socket other) noexcept {
+        std::swap(handle_, other.handle_);
+        return *this;
+    }
+
+    explicit operator bool() const { return handle_ != kNoSocket; }
+    int handle() const { return handle_; }
+    // Closes the socket now, if there is one; it is no socket afterwards.
+    void Close();
+
+private:
+    int handle_ = kNoSocket;
+};
 
 // Readies the socket library for this process (Winsock wants it before its first call, even
 // getaddrinfo); later calls do nothing.
 void Start();
 
-// A socket for one entry of getaddrinfo's list, not inherited by programs this one starts;
-// kNoSocket on failure.
-int Open(const addrinfo& address);
-void Close(int socket);
+// A socket for one entry of getaddrinfo's list, not inherited by programs this one starts; no
+// socket on failure.
+Socket Open(const addrinfo& address);
 void SetNonBlocking(int socket, bool on);
 void SetNoDelay(int socket);
 // A server started again takes its old port at once.
@@ -49,8 +72,8 @@ void KeepPrivate(int socket);
 bool StartConnect(int socket, const addrinfo& address);
 // Whether a connection begun by StartConnect, now writable, was made.
 bool Connected(int socket);
-// A connection waiting on a listener, not inherited; kNoSocket when none could be taken.
-int Accept(int listener);
+// A connection waiting on a listener, not inherited; no socket when none could be taken.
+Socket Accept(int listener);
 // Whether Accept's failure is one to shrug off (the peer gave up, a signal came).
 bool AcceptMayRetry();
 

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "protocol/net.h"
@@ -13,11 +14,13 @@ namespace net {
 
 void Start() {}
 
-int Open(const addrinfo& address) {
-    return ::socket(address.ai_family, address.ai_socktype | SOCK_CLOEXEC, address.ai_protocol);
+void Socket::Close() {
+    if (handle_ != kNoSocket) ::close(std::exchange(handle_, kNoSocket));
 }
 
-void Close(int socket) { ::close(socket); }
+Socket Open(const addrinfo& address) {
+    return Socket(::socket(address.ai_family, address.ai_socktype | SOCK_CLOEXEC, address.ai_protocol));
+}
 
 void SetNonBlocking(int socket, bool on) {
     const int flags = ::fcntl(socket, F_GETFL);
@@ -54,7 +57,7 @@ bool Connected(int socket) {
     return ::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
 }
 
-int Accept(int listener) { return ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC); }
+Socket Accept(int listener) { return Socket(::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC)); }
 
 bool AcceptMayRetry() { return errno == EINTR || errno == ECONNABORTED; }
 

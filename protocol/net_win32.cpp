@@ -1,4 +1,5 @@
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "protocol/net.h"
@@ -32,11 +33,13 @@ void Start() {
     (void)started;
 }
 
-int Open(const addrinfo& address) {
-    return Private(::socket(address.ai_family, address.ai_socktype, address.ai_protocol));
+void Socket::Close() {
+    if (handle_ != kNoSocket) ::closesocket(Handle(std::exchange(handle_, kNoSocket)));
 }
 
-void Close(int socket) { ::closesocket(Handle(socket)); }
+Socket Open(const addrinfo& address) {
+    return Socket(Private(::socket(address.ai_family, address.ai_socktype, address.ai_protocol)));
+}
 
 void SetNonBlocking(int socket, bool on) {
     u_long mode = on ? 1 : 0;
@@ -77,7 +80,7 @@ bool Connected(int socket) {
            error == 0;
 }
 
-int Accept(int listener) { return Private(::accept(Handle(listener), nullptr, nullptr)); }
+Socket Accept(int listener) { return Socket(Private(::accept(Handle(listener), nullptr, nullptr))); }
 
 bool AcceptMayRetry() {
     const int error = ::WSAGetLastError();

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <stdexcept>
+#include <variant>
 
 #include "protocol/booth_selection.h"
 #include "protocol/crypto.h"
@@ -15,48 +15,48 @@ namespace {
 constexpr int kConnectTimeoutMs = 1000;
 // Beyond the command's own timeout: the server may spend all of it before it answers.
 constexpr int kReplyMarginMs = 2000;
-constexpr std::size_t kOpenReply = 1 + 4;
-constexpr std::size_t kMeasureReply = 1 + 1;
-constexpr std::size_t kCommandReply = 1 + 1 + 4;
 constexpr int kMsPerSecond = 1000;
 
 }  // namespace
 
-TcpBackend::~TcpBackend() { Disconnect(); }
-
-void TcpBackend::Disconnect() {
-    if (socket_ >= 0) wire::CloseSocket(socket_);
-    socket_ = -1;
-}
-
 std::string TcpBackend::Booth() const { return "tcp:" + endpoint_.host + ":" + std::to_string(endpoint_.port); }
 
-bool TcpBackend::Call(const std::vector<std::uint8_t>& message, std::uint8_t* reply, std::size_t replySize,
-                      int timeoutMs) {
-    if (socket_ < 0) return false;
+std::optional<wire::Reply> TcpBackend::Exchange(const net::Socket& socket, const std::vector<std::uint8_t>& message,
+                                                int timeoutMs, bool* timedOut) {
+    if (!wire::SendAll(socket, message)) return std::nullopt;
+    reply_.clear();
+    // The first byte may wait for the call; the rest of a reply comes right behind it.
+    int wait = timeoutMs;
+    for (;;) {
+        const wire::Decoded<wire::Reply> decoded = wire::DecodeReply(reply_);
+        if (decoded.outcome == wire::Outcome::Complete) return decoded.value;
+        if (decoded.outcome == wire::Outcome::Invalid) return std::nullopt;
+        const std::size_t received = reply_.size();
+        reply_.resize(decoded.size);
+        // Only a reply that has not begun tells of a server busy elsewhere.
+        if (!wire::ReceiveAll(socket, reply_.data() + received, decoded.size - received, wait,
+                              received == 0 ? timedOut : nullptr))
+            return std::nullopt;
+        wait = kReplyMarginMs;
+    }
+}
+
+template <class Reply>
+std::optional<Reply> TcpBackend::Call(const wire::Call& call, int timeoutMs) {
+    if (!socket_) return std::nullopt;
     bool timedOut = false;
-    if (!wire::SendAll(socket_, message) || !wire::ReceiveAll(socket_, reply, 1, timeoutMs, &timedOut)) {
-        Disconnect();
-        if (timedOut) ExplainWait();
-        return false;
+    const std::optional<wire::Reply> reply = Exchange(socket_, wire::Encode(call), timeoutMs, &timedOut);
+    // A reply of another kind than the call's is no reply.
+    if (reply && std::holds_alternative<Reply>(*reply)) return std::get<Reply>(*reply);
+    socket_.Close();
+    if (timedOut) ExplainWait();
+    const wire::Notice* notice = reply ? std::get_if<wire::Notice>(&*reply) : nullptr;
+    if (notice && *notice == wire::Notice::WrongToken) {
+        Complain("token", Booth() + " refused the token in " + tokenFile_ + "; no booth attached");
+    } else if (notice && *notice == wire::Notice::TooManyConnections) {
+        Complain("full", Booth() + " serves as many connections as it takes; no booth attached");
     }
-    if (reply[0] == wire::kNotice) {
-        std::uint8_t reason = 0;
-        if (wire::ReceiveAll(socket_, &reason, 1, kReplyMarginMs)) {
-            if (reason == static_cast<std::uint8_t>(wire::Notice::WrongToken)) {
-                Complain("token", Booth() + " refused the token in " + tokenFile_ + "; no booth attached");
-            } else if (reason == static_cast<std::uint8_t>(wire::Notice::TooManyConnections)) {
-                Complain("full", Booth() + " serves as many connections as it takes; no booth attached");
-            }
-        }
-        Disconnect();
-        return false;
-    }
-    if (reply[0] != message[0] || !wire::ReceiveAll(socket_, reply + 1, replySize - 1, kReplyMarginMs)) {
-        Disconnect();
-        return false;
-    }
-    return true;
+    return std::nullopt;
 }
 
 void TcpBackend::Complain(const std::string& what, const std::string& line) {
@@ -65,24 +65,15 @@ void TcpBackend::Complain(const std::string& what, const std::string& line) {
     std::fprintf(stderr, "%s\n", line.c_str());
 }
 
-void TcpBackend::Explain(int socket) {
+void TcpBackend::Explain(const net::Socket& socket) {
     if (!serverTellsStatus_) return;
-    std::uint8_t head[wire::kStatusHead];
-    std::string holder;
-    if (!wire::SendAll(socket, {wire::kStatus}) || !wire::ReceiveAll(socket, head, sizeof head, kReplyMarginMs) ||
-        head[0] != wire::kStatus) {
+    const std::optional<wire::Reply> reply = Exchange(socket, wire::Encode(wire::StatusQuestion{}), kReplyMarginMs);
+    if (!reply || !std::holds_alternative<wire::Status>(*reply)) {
         serverTellsStatus_ = false;
-        if (socket == socket_) Disconnect();
+        if (&socket == &socket_) socket_.Close();
         return;
     }
-    holder.resize(head[sizeof head - 1]);
-    if (!wire::ReceiveAll(socket, reinterpret_cast<std::uint8_t*>(holder.data()), holder.size(), kReplyMarginMs)) {
-        if (socket == socket_) Disconnect();
-        return;
-    }
-    const auto hold = static_cast<wire::Hold>(head[1]);
-    const std::int32_t heldMs = wire::GetInt32(head + 2);
-    const std::int32_t busyMs = wire::GetInt32(head + 6);
+    const auto& [hold, heldMs, busyMs, holder] = std::get<wire::Status>(*reply);
     if (hold == wire::Hold::Another) {
         const std::time_t since = std::time(nullptr) - heldMs / kMsPerSecond;
         Complain("held by " + holder, Booth() + ": the booth is held by " + holder + " since " +
@@ -96,15 +87,13 @@ void TcpBackend::Explain(int socket) {
 
 void TcpBackend::ExplainWait() {
     if (!serverTellsStatus_) return;
-    const int socket = Connect();
-    if (socket < 0) return;
-    Explain(socket);
-    wire::CloseSocket(socket);
+    const net::Socket socket = Connect();
+    if (socket) Explain(socket);
 }
 
-int TcpBackend::Connect() {
-    const int socket = wire::Connect(endpoint_, kConnectTimeoutMs);
-    if (socket < 0) return -1;
+net::Socket TcpBackend::Connect() {
+    net::Socket socket = wire::Connect(endpoint_, kConnectTimeoutMs);
+    if (!socket) return {};
     const std::string booth = Booth();
     std::string problem;
     const std::optional<wire::Greeting> greeting = wire::ReceiveGreeting(socket, kReplyMarginMs);
@@ -119,30 +108,24 @@ int TcpBackend::Connect() {
                 throw std::runtime_error("set ORB_BOOTH_TOKEN_FILE, or token-file in " + BoothFilePath());
             const Digest proof = HmacSha256(ReadToken(tokenFile_), greeting->nonce);
             // A connection lost here is lost as any other: the call fails, quietly.
-            if (!wire::SendAll(socket, {proof.begin(), proof.end()})) {
-                wire::CloseSocket(socket);
-                return -1;
-            }
+            if (!wire::SendAll(socket, {proof.begin(), proof.end()})) return {};
         } catch (const std::runtime_error& error) {
             problem = booth + " asks for a token: " + error.what() + "; no booth attached";
         }
     }
     if (!problem.empty()) {
         Complain(problem, problem);
-        wire::CloseSocket(socket);
-        return -1;
+        return {};
     }
     behind_ = greeting->behind;
     return socket;
 }
 
 bool TcpBackend::TryOpen(short device, int& result) {
-    if (socket_ < 0) socket_ = Connect();
-    std::vector<std::uint8_t> message{wire::kOpen};
-    wire::PutInt16(message, device);
-    std::uint8_t reply[kOpenReply];
-    if (!Call(message, reply, sizeof reply, kReplyMarginMs)) return false;
-    result = wire::GetInt32(reply + 1);
+    if (!socket_) socket_ = Connect();
+    const std::optional<wire::OpenReply> reply = Call<wire::OpenReply>(wire::OpenMessage{device}, kReplyMarginMs);
+    if (!reply) return false;
+    result = reply->result;
     if (result == 0) {
         Explain(socket_);
     } else {
@@ -152,14 +135,14 @@ bool TcpBackend::TryOpen(short device, int& result) {
 }
 
 bool TcpBackend::IsModel() {
-    if (socket_ < 0) socket_ = Connect();
-    return socket_ >= 0 && behind_ != wire::Behind::DriverLibrary;
+    if (!socket_) socket_ = Connect();
+    return socket_ && behind_ != wire::Behind::DriverLibrary;
 }
 
 int TcpBackend::Open(short device) {
     // A connection that outlived its server fails only now; a server started again since
     // then is reached through a fresh one.
-    const bool wasConnected = socket_ >= 0;
+    const bool wasConnected = static_cast<bool>(socket_);
     int result = 0;
     if (TryOpen(device, result)) return result;
     if (wasConnected && TryOpen(device, result)) return result;
@@ -169,33 +152,23 @@ int TcpBackend::Open(short device) {
 bool TcpBackend::UsbCmdType1(unsigned char* request, int requestLength, unsigned char* answer, int& answerLength,
                              int timeout) {
     if (requestLength < 0 || requestLength > wire::kMaxFrame) return false;
-    std::vector<std::uint8_t> message{wire::kCommand};
-    wire::PutInt32(message, timeout);
-    wire::PutInt32(message, requestLength);
-    message.insert(message.end(), request, request + requestLength);
-    std::uint8_t reply[kCommandReply];
-    if (!Call(message, reply, sizeof reply, timeout + kReplyMarginMs)) return false;
-    const std::int32_t length = wire::GetInt32(reply + 2);
-    if (length < 0 || length > wire::kMaxFrame ||
-        !wire::ReceiveAll(socket_, answer, static_cast<std::size_t>(length), kReplyMarginMs)) {
-        Disconnect();
-        return false;
-    }
-    if (reply[1] == wire::kAnsweredLengthUnknown) {
+    const std::optional<wire::CommandReply> reply = Call<wire::CommandReply>(
+        wire::CommandMessage{timeout, {request, request + requestLength}}, timeout + kReplyMarginMs);
+    if (!reply) return false;
+    std::copy(reply->answer.begin(), reply->answer.end(), answer);
+    const auto length = static_cast<int>(reply->answer.size());
+    if (reply->ok == wire::kAnsweredLengthUnknown) {
         // As a library that leaves the length unset is read locally: the answer is what it
         // wrote into a cleared buffer, and the length stays as the caller had it.
         std::fill(answer + length, answer + wire::kMaxFrame, 0);
         return true;
     }
     answerLength = length;
-    return reply[1] == wire::kAnswered;
+    return reply->ok == wire::kAnswered;
 }
 
 bool TcpBackend::Measure(bool a, bool b, bool c, short d, int e, int f, int*) {
-    std::vector<std::uint8_t> message{wire::kMeasure, a, b, c};
-    wire::PutInt16(message, d);
-    wire::PutInt32(message, e);
-    wire::PutInt32(message, f);
-    std::uint8_t reply[kMeasureReply];
-    return Call(message, reply, sizeof reply, kReplyMarginMs) && reply[1] == 1;
+    const std::optional<wire::MeasureReply> reply =
+        Call<wire::MeasureReply>(wire::MeasureMessage{a, b, c, d, e, f}, kReplyMarginMs);
+    return reply && reply->result;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "protocol/wire_protocol.h"
 #include "usbdll/backend.h"
@@ -13,7 +15,6 @@ public:
     // tokenFile: the token for a server that asks for one; empty when none is named.
     TcpBackend(wire::Endpoint endpoint, std::string tokenFile)
         : endpoint_(std::move(endpoint)), tokenFile_(std::move(tokenFile)) {}
-    ~TcpBackend() override;
     TcpBackend(const TcpBackend&) = delete;
     TcpBackend& operator=(const TcpBackend&) = delete;
 
@@ -26,26 +27,32 @@ public:
 
 private:
     bool TryOpen(short device, int& result);
-    // A fresh connection past the greeting and the token, or -1.
-    int Connect();
+    // A fresh connection past the greeting and the token, or none.
+    net::Socket Connect();
     // One line on standard error, unless the last one said the same (`what`): a poll would
     // repeat it five times a second.
     void Complain(const std::string& what, const std::string& line);
-    // Sends a message and takes the reply's fixed part; on any failure the connection is dropped,
-    // and a server's notice or a reply that did not come in time is explained.
-    bool Call(const std::vector<std::uint8_t>& message, std::uint8_t* reply, std::size_t replySize, int timeoutMs);
-    void Disconnect();
+    // Sends a call and takes its reply, the first byte within timeoutMs; on any failure the
+    // connection is dropped, and a server's notice or a reply that did not come in time is
+    // explained.
+    template <class Reply>
+    std::optional<Reply> Call(const wire::Call& call, int timeoutMs);
+    // The reply to a message on the socket, into reply_; nothing when none came whole in time.
+    std::optional<wire::Reply> Exchange(const net::Socket& socket, const std::vector<std::uint8_t>& message,
+                                        int timeoutMs, bool* timedOut = nullptr);
     // Asks the server on this connection who holds the booth and whether it is busy, and says so
     // when that is why a call failed. A server that does not know the question closes the
     // connection; it is not asked again.
-    void Explain(int socket);
+    void Explain(const net::Socket& socket);
     // The same, on a connection of its own, after a reply that did not come in time.
     void ExplainWait();
     std::string Booth() const;
 
     wire::Endpoint endpoint_;
     std::string tokenFile_;
-    int socket_ = -1;
+    net::Socket socket_;
+    // The last reply's bytes: a command's answer is read from them.
+    std::vector<std::uint8_t> reply_;
     wire::Behind behind_ = wire::Behind::DriverLibrary;
     bool serverTellsStatus_ = true;
     std::string lastComplaint_;

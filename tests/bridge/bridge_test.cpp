@@ -211,19 +211,17 @@ TEST(Bridge, AClientMeetingAnotherVersionSaysSo) {
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* loopback = nullptr;
     ASSERT_EQ(::getaddrinfo("127.0.0.1", "0", &hints, &loopback), 0);
-    const int listener = net::Open(*loopback);
+    const net::Socket listener = net::Open(*loopback);
     sockaddr_in address{};
     socklen_t length = sizeof address;
-    const bool bound = ::bind(listener, loopback->ai_addr, static_cast<socklen_t>(loopback->ai_addrlen)) == 0;
+    const bool bound = ::bind(listener.handle(), loopback->ai_addr, static_cast<socklen_t>(loopback->ai_addrlen)) == 0;
     ::freeaddrinfo(loopback);
     ASSERT_TRUE(bound) << net::LastError();
-    ASSERT_EQ(::listen(listener, 4), 0);
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    std::thread server([listener] {
+    ASSERT_EQ(::listen(listener.handle(), 4), 0);
+    ::getsockname(listener.handle(), reinterpret_cast<sockaddr*>(&address), &length);
+    std::thread server([&listener] {
         for (int connection = 0; connection < 2; ++connection) {
-            const int socket = net::Accept(listener);
-            wire::SendAll(socket, {'#', 'O', 'R', 'B', 9, 'V', 0});
-            net::Close(socket);
+            wire::SendAll(net::Accept(listener.handle()), {'#', 'O', 'R', 'B', 9, 'V', 0});
         }
     });
     testing::internal::CaptureStderr();
@@ -234,7 +232,6 @@ TEST(Bridge, AClientMeetingAnotherVersionSaysSo) {
     }
     const std::string err = testing::internal::GetCapturedStderr();
     server.join();
-    net::Close(listener);
     EXPECT_EQ(err, "tcp:127.0.0.1:" + std::to_string(ntohs(address.sin_port)) +
                        " speaks protocol version 9, this program 2; no booth attached\n");
 }

@@ -97,15 +97,9 @@ private:
 class RawConnection {
 public:
     explicit RawConnection(std::uint16_t port) : socket_(wire::Connect({"127.0.0.1", port}, 1000)) {}
-    ~RawConnection() {
-        if (socket_ >= 0) ::close(socket_);
-    }
-    RawConnection(RawConnection&& other) noexcept : socket_(std::exchange(other.socket_, -1)) {}
-    RawConnection(const RawConnection&) = delete;
-    RawConnection& operator=(const RawConnection&) = delete;
 
-    bool connected() const { return socket_ >= 0; }
-    int socket() const { return socket_; }
+    bool connected() const { return static_cast<bool>(socket_); }
+    const net::Socket& socket() const { return socket_; }
     bool Send(const std::vector<std::uint8_t>& bytes) const { return wire::SendAll(socket_, bytes); }
     // Whether the server ends the connection within the time. Nothing is read: a client that
     // does not read is one of those the server is to end.
@@ -114,7 +108,8 @@ public:
         for (;;) {
             tcp_info info{};
             socklen_t length = sizeof info;
-            if (::getsockopt(socket_, IPPROTO_TCP, TCP_INFO, &info, &length) != 0 || info.tcpi_state != TCP_ESTABLISHED)
+            if (::getsockopt(socket_.handle(), IPPROTO_TCP, TCP_INFO, &info, &length) != 0 ||
+                info.tcpi_state != TCP_ESTABLISHED)
                 return true;
             if (Clock::now() > until) return false;
             std::this_thread::sleep_for(50ms);
@@ -122,7 +117,7 @@ public:
     }
 
 private:
-    int socket_;
+    net::Socket socket_;
 };
 
 std::vector<RawConnection> Connections(std::uint16_t port, int count) {
@@ -141,11 +136,7 @@ RawConnection Proven(std::uint16_t port) {
 }
 
 std::vector<std::uint8_t> CommandMessage(std::vector<std::uint8_t> request, std::int32_t timeoutMs = 1000) {
-    std::vector<std::uint8_t> message{wire::kCommand};
-    wire::PutInt32(message, timeoutMs);
-    wire::PutInt32(message, static_cast<std::int32_t>(request.size()));
-    message.insert(message.end(), request.begin(), request.end());
-    return message;
+    return wire::Encode(wire::CommandMessage{timeoutMs, std::move(request)});
 }
 
 // How long a client that behaves takes from connecting to its first answer; nothing when it
@@ -164,6 +155,12 @@ bool SlowCall(RemoteBooth& client, std::uint8_t tenths) {
     std::vector<std::uint8_t> answer(wire::kMaxFrame);
     int answerLength = 0;
     return client.driver->UsbCmdType1(request, sizeof request, answer.data(), answerLength, 1000);
+}
+
+// The timeout the slow library was given, which its answer carries behind echo and status.
+std::int32_t TimeoutGiven(const std::vector<std::uint8_t>& answer) {
+    return static_cast<std::int32_t>(std::uint32_t{answer[4]} << 24 | std::uint32_t{answer[5]} << 16 |
+                                     std::uint32_t{answer[6]} << 8 | answer[7]);
 }
 
 // ---- A holder that vanishes ----
@@ -299,12 +296,12 @@ TEST(BridgeUnruly, NoClientFreezesAnother) {
         {"sends commands and never reads the replies",
          [](const std::stop_token& stop, const RawConnection& connection) {
              const int small = 4096;
-             ::setsockopt(connection.socket(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+             ::setsockopt(connection.socket().handle(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
              // Answers of 256 KB fill the buffers between the two in a few calls.
              const std::vector<std::uint8_t> large = CommandMessage({0x77, 0x01, 0, 4});
-             ::fcntl(connection.socket(), F_SETFL, O_NONBLOCK);
-             while (!stop.stop_requested() &&
-                    ::send(connection.socket(), large.data(), large.size(), MSG_NOSIGNAL) == ssize_t(large.size())) {
+             ::fcntl(connection.socket().handle(), F_SETFL, O_NONBLOCK);
+             while (!stop.stop_requested() && ::send(connection.socket().handle(), large.data(), large.size(),
+                                                     MSG_NOSIGNAL) == ssize_t(large.size())) {
              }
          },
          // What the peer's side makes of the end behind a window it keeps shut varies: the
@@ -436,7 +433,7 @@ TEST(BridgeLimits, ATimeoutBeyondTheLongestCommandsIsCapped) {
         std::vector<std::uint8_t> answer(wire::kMaxFrame);
         int answerLength = 0;
         ASSERT_TRUE(client.driver->UsbCmdType1(request, sizeof request, answer.data(), answerLength, c.asked));
-        EXPECT_EQ(wire::GetInt32(answer.data() + 4), c.given);
+        EXPECT_EQ(TimeoutGiven(answer), c.given);
     }
 }
 
@@ -492,7 +489,7 @@ TEST(BridgeLimits, EveryConnectionThatEndsIsLoggedWithItsReason) {
             // that leaves it unread resets the connection instead of closing it.
             std::this_thread::sleep_for(200ms);
             std::uint8_t reply[64];
-            ::recv(connection.socket(), reply, sizeof reply, MSG_DONTWAIT);
+            ::recv(connection.socket().handle(), reply, sizeof reply, MSG_DONTWAIT);
         }
         EXPECT_TRUE(bridge.Logs("127.0.0.1:[0-9]+ " + std::string(c.logged))) << bridge.Log();
     }

@@ -148,13 +148,12 @@ TEST(SimTcpBackend, ABrokenClientDoesNotHoldTheBoothHostage) {
     ASSERT_NE(server.port(), 0);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const int stalled = wire::Connect({"127.0.0.1", server.port()}, 1000);
-        ASSERT_GE(stalled, 0);
+        const net::Socket stalled = wire::Connect({"127.0.0.1", server.port()}, 1000);
+        ASSERT_TRUE(stalled);
         ASSERT_TRUE(wire::SendAll(stalled, c.message));
         RemoteBooth booth(server.port());
         EXPECT_TRUE(booth.device.TryOpen());
         EXPECT_NE(booth.device.GetFirmwareID().find("ORB"), std::string::npos);
-        net::Close(stalled);
     }
 }
 

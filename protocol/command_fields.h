@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "protocol/booth_records.h"
@@ -33,113 +34,62 @@ template <class T>
 concept FieldGroup = requires(T& group) {
     group.Fields();
 };
+template <class T>
+concept Optional = requires(T& value) {
+    value.emplace();
+};
 
-template <class In>
-void ReadField(In& in, std::uint8_t& value) {
-    value = in.Byte();
-}
-template <class In>
-void ReadField(In& in, bool& value) {
-    value = in.Byte() == 1;
-}
-template <class In>
-void ReadField(In& in, std::uint16_t& value) {
-    value = in.Word();
-}
-template <class In>
-void ReadField(In& in, std::uint32_t& value) {
-    value = in.Long();
-}
-template <class In>
-void ReadField(In& in, std::int32_t& value) {
-    value = static_cast<std::int32_t>(in.Long());
-}
-template <class In>
-void ReadField(In& in, float& value) {
-    value = in.Float();
-}
-template <class In>
-void ReadField(In& in, std::string& value) {
-    value = in.Text();
-}
-template <class In, RecordBlock Record>
-void ReadField(In& in, Record& record) {
-    record = ReadRecord<Record>(in.Bytes(Record::kSize).data());
-}
-template <class In, class T, std::size_t N>
-void ReadField(In& in, std::array<T, N>& values);
-template <class In, FieldGroup Group>
-void ReadField(In& in, Group& group);
 template <class In, class T>
-void ReadField(In& in, std::optional<T>& value);
+void ReadField(In& in, T& value) {
+    if constexpr (std::is_same_v<T, bool>) {
+        value = in.Byte() == 1;
+    } else if constexpr (std::is_same_v<T, std::uint8_t>) {
+        value = in.Byte();
+    } else if constexpr (std::is_same_v<T, std::uint16_t>) {
+        value = in.Word();
+    } else if constexpr (std::is_same_v<T, std::uint32_t> || std::is_same_v<T, std::int32_t>) {
+        value = static_cast<T>(in.Long());
+    } else if constexpr (std::is_same_v<T, float>) {
+        value = in.Float();
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        value = in.Text();
+    } else if constexpr (RecordBlock<T>) {
+        value = ReadRecord<T>(in.Bytes(T::kSize).data());
+    } else if constexpr (FieldGroup<T>) {
+        std::apply([&](auto&... field) { (ReadField(in, field), ...); }, value.Fields());
+    } else if constexpr (Optional<T>) {
+        // A record the booth may not have answers NO_DATA instead; when it answers, it is the record.
+        ReadField(in, value.emplace());
+    } else {
+        for (auto& element : value) ReadField(in, element);
+    }
+}
 
-template <class In, class T, std::size_t N>
-void ReadField(In& in, std::array<T, N>& values) {
-    for (T& value : values) ReadField(in, value);
-}
-template <class In, FieldGroup Group>
-void ReadField(In& in, Group& group) {
-    std::apply([&](auto&... field) { (ReadField(in, field), ...); }, group.Fields());
-}
-// A record the booth may not have answers NO_DATA instead; when it answers, it is the record.
-template <class In, class T>
-void ReadField(In& in, std::optional<T>& value) {
-    ReadField(in, value.emplace());
-}
-
-template <class Out>
-void WriteField(Out& out, std::uint8_t value) {
-    out.Byte(value);
-}
-template <class Out>
-void WriteField(Out& out, bool value) {
-    out.Byte(value ? 1 : 0);
-}
-template <class Out>
-void WriteField(Out& out, std::uint16_t value) {
-    out.Word(value);
-}
-template <class Out>
-void WriteField(Out& out, std::uint32_t value) {
-    out.Long(value);
-}
-template <class Out>
-void WriteField(Out& out, std::int32_t value) {
-    out.Long(static_cast<std::uint32_t>(value));
-}
-template <class Out>
-void WriteField(Out& out, float value) {
-    out.Float(value);
-}
-template <class Out>
-void WriteField(Out& out, const std::string& value) {
-    out.Text(value);
-}
-template <class Out>
-void WriteField(Out& out, const Chunk& chunk) {
-    out.Long(static_cast<std::uint32_t>(chunk.bytes.size()));
-    out.Bytes(chunk.bytes);
-}
-template <class Out, RecordBlock Record>
-void WriteField(Out& out, const Record& record) {
-    out.Bytes(WriteRecord(record));
-}
-template <class Out, class T, std::size_t N>
-void WriteField(Out& out, const std::array<T, N>& values);
-template <class Out, FieldGroup Group>
-void WriteField(Out& out, Group group);
 template <class Out, class T>
-void WriteField(Out& out, const std::optional<T>& value);
-
-template <class Out, class T, std::size_t N>
-void WriteField(Out& out, const std::array<T, N>& values) {
-    for (const T& value : values) WriteField(out, value);
-}
-template <class Out, FieldGroup Group>
-void WriteField(Out& out, Group group) {
-    std::apply([&](const auto&... field) { (WriteField(out, field), ...); }, group.Fields());
-}
-template <class Out, class T>
-void WriteField(Out& out, const std::optional<T>& value) {
-    if (value) WriteField(out, *value);
+void WriteField(Out& out, const T& value) {
+    if constexpr (std::is_same_v<T, bool>) {
+        out.Byte(value ? 1 : 0);
+    } else if constexpr (std::is_same_v<T, std::uint8_t>) {
+        out.Byte(value);
+    } else if constexpr (std::is_same_v<T, std::uint16_t>) {
+        out.Word(value);
+    } else if constexpr (std::is_same_v<T, std::uint32_t> || std::is_same_v<T, std::int32_t>) {
+        out.Long(static_cast<std::uint32_t>(value));
+    } else if constexpr (std::is_same_v<T, float>) {
+        out.Float(value);
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        out.Text(value);
+    } else if constexpr (std::is_same_v<T, Chunk>) {
+        out.Long(static_cast<std::uint32_t>(value.bytes.size()));
+        out.Bytes(value.bytes);
+    } else if constexpr (RecordBlock<T>) {
+        out.Bytes(WriteRecord(value));
+    } else if constexpr (FieldGroup<T>) {
+        T copy = value;  // Fields() ties the members as they can be read into
+        std::apply([&](const auto&... field) { (WriteField(out, field), ...); }, copy.Fields());
+    } else if constexpr (Optional<T>) {
+        if (value) WriteField(out, *value);
+    } else {
+        for (const auto& element : value) WriteField(out, element);
+    }
 }

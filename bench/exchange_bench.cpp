@@ -12,6 +12,7 @@
 #include "device/clock.h"
 #include "firmware/firmware_download.h"
 #include "protocol/booth_protocol.h"
+#include "protocol/command_schema.h"
 #include "protocol/package_layout.h"
 #include "protocol/wire_protocol.h"
 #include "sim/virtual_booth.h"
@@ -59,7 +60,7 @@ void BM_RawExchangeInProcess(benchmark::State& state) {
     VirtualBooth booth;
     booth.Open(0);
     std::uint8_t request[2];
-    PutBigEndian(request, booth::kGetFirmwareId, 2);
+    PutBigEndian(request, booth::cmd::GetFirmwareID::info.code, 2);
     std::vector<std::uint8_t> answer(CUsbCommand::kBufferSize);
     int answerLength = 0;
     for (auto _ : state) {
@@ -108,7 +109,7 @@ void BM_RawPingPongExchange(benchmark::State& state) {
     VirtualBooth booth;
     booth.Open(0);
     std::uint8_t request[2];
-    PutBigEndian(request, booth::kGetFirmwareId, 2);
+    PutBigEndian(request, booth::cmd::GetFirmwareID::info.code, 2);
     std::vector<std::uint8_t> answer(CUsbCommand::kBufferSize);
     int answerLength = 0;
     booth.UsbCmdType1(request, sizeof request, answer.data(), answerLength, kTimeoutMs);
@@ -176,14 +177,14 @@ void RawStream(benchmark::State& state, UsbDriver& driver) {
     for (auto _ : state) {
         for (std::uint32_t offset = 0; offset < image.length; offset += kChunk) {
             const std::uint32_t count = std::min(kChunk, image.length - offset);
-            std::uint8_t* out = PutBigEndian(request.data(), booth::kDownload, 2);
+            std::uint8_t* out = PutBigEndian(request.data(), booth::cmd::Download::info.code, 2);
             out = PutBigEndian(out, package::kFirmwareImageKind, 1);
             out = PutBigEndian(out, offset, 4);
             out = PutBigEndian(out, count, 4);
             std::copy_n(image.bytes.get() + offset, count, out);
             exchange(kDownloadFields + count, kTimeoutMs);
         }
-        std::uint8_t* out = PutBigEndian(request.data(), booth::kProgNand, 2);
+        std::uint8_t* out = PutBigEndian(request.data(), booth::cmd::ProgNand::info.code, 2);
         PutBigEndian(PutBigEndian(out, package::kFirmwareImageKind, 1), image.length, 4);
         exchange(kProgNandRequest, kProgNandTimeoutMs);
     }

@@ -1,12 +1,14 @@
 #include "device/answer_fields.h"
 
+#include <optional>
+#include <tuple>
+#include <type_traits>
+
 #include "device/text_format.h"
-#include "protocol/booth_protocol.h"
+#include "protocol/command_schema.h"
 #include "protocol/platform.h"
 
 namespace {
-
-using Lcd = std::unique_ptr<LcdPicture>;
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
@@ -28,144 +30,102 @@ std::string Time(std::int32_t secondsSince1970) {
     return platform::LocalTimeText(secondsSince1970, "%Y-%m-%d %H:%M:%S");
 }
 
-std::string FirmwareIdFields(CBoothDevice& device, Lcd&) { return Quoted(device.GetFirmwareID()); }
+// One text per answer type; the commands that share a type share its text.
+std::string Describe(const std::string& identification) { return Quoted(identification); }
 
-std::string ComBufSizeFields(CBoothDevice& device, Lcd&) { return Format("%d bytes", device.comBufSize()); }
-
-std::string LampTestFields(CBoothDevice& device, Lcd&) {
-    LampTestResults r;
-    device.GetLampTestResults(r);
+std::string Describe(const LampTestResults& r) {
     return Format("serial %d, tested %s, calibrated %s, power module %d, filter %d, attenuator %d, line %d V, ",
                   r.serialNumber, Time(r.testTime).c_str(), Time(r.calibrationTime).c_str(), r.powerModuleSerial,
                   r.filterIndex, r.attenuatorIndex, r.lineVoltage) +
            "hours " + List(r.operatingHours, "%.1f") + ", cycles " + List(r.operatingCycles, "%d");
 }
 
-std::string LampStatisticFields(CBoothDevice& device, Lcd&) {
-    const LampStatistic s = device.GetLampStatistic(0);
-    return Format("hours %.1f, cycles %d", s.hours, s.cycles);
-}
+std::string Describe(const LampStatistic& s) { return Format("hours %.1f, cycles %d", s.hours, s.cycles); }
 
-std::string LampIndexFields(CBoothDevice& device, Lcd&) { return Format("lamp index %d", device.GetLampIndex(0)); }
-
-std::string LampDescriptorFields(CBoothDevice& device, Lcd&) {
-    const LampDescriptor d = device.ReadLampDescriptor(0);
+std::string Describe(const LampDescriptor& d) {
     return Format("flag %d, lamp ID %d, groups 0x%02x, ", d.flag, d.lampId, d.groupBits) + Quoted(d.name) + " " +
            Quoted(d.longName);
 }
 
-std::string EndOfLifeFields(CBoothDevice& device, Lcd&) {
-    const LampEndOfLifeLimits l = device.GetLampEndOfLifeLimits(0);
+std::string Describe(const LampEndOfLifeLimits& l) {
     return Format("hours %d, cycles %d, %s", l.hours, l.cycles, l.enabled ? "enabled" : "disabled");
 }
 
-std::string FilterFields(CBoothDevice& device, Lcd&) {
-    const FilterAndAttenuator f = device.GetFilterAndAttenuator();
+std::string Describe(const FilterAndAttenuator& f) {
     return Format("filter %d, attenuator %d", f.filter, f.attenuator);
 }
 
-std::string CalibValueFields(CBoothDevice& device, Lcd&) {
-    return Format("%d", device.GetIntCalibValue(booth::kCalibSerialNumber));
-}
+std::string Describe(const LampCodes& c) { return List(c.codes, "%s"); }
 
-std::string LampCodeFields(CBoothDevice& device, Lcd&) { return List(device.GetLampCode().codes, "%s"); }
-
-std::string SystemSettingsFields(CBoothDevice& device, Lcd&) {
-    const SystemSettings s = device.GetSystemSettings();
+std::string Describe(const SystemSettings& s) {
     return Format("auto DL/UV %d, dim control mode %d", s.autoDlUv, s.dimControlMode);
 }
 
-std::string UserSettingsFields(CBoothDevice& device, Lcd&) {
-    const UserSettings u = device.GetUserSettings();
+std::string Describe(const UserSettings& u) {
     return Format("operator %d, profile %d", u.currentOperator, u.currentProfile);
 }
 
-std::string OwnerFields(CBoothDevice& device, Lcd&) {
-    const OwnerRecord o = device.GetOwnerRecord();
+std::string Describe(const OwnerRecord& o) {
     return Quoted(o.companyName) + " " + Quoted(o.department) + " " + Quoted(o.location) + " " + Quoted(o.brand) + " " +
            Quoted(o.remarks) + " " + Quoted(o.sixthText);
 }
 
-std::string ProfileFields(CBoothDevice& device, Lcd&) {
-    ProfileRecord p;
-    if (!device.GetProfile(0, p)) return "empty slot";
-    return Quoted(p.name) + ", lux " + List(p.luxSettings, "%d");
-}
+std::string Describe(const ProfileRecord& p) { return Quoted(p.name) + ", lux " + List(p.luxSettings, "%d"); }
 
-std::string OperatorFields(CBoothDevice& device, Lcd&) {
-    OperatorRecord o;
-    if (!device.GetOperator(0, o)) return "empty slot";
+std::string Describe(const OperatorRecord& o) {
     return Quoted(o.name) + " " + Quoted(o.alias) +
            Format(", %s, born %d, FM100 %d, Ishihara %d", o.isMale ? "male" : "female", o.yearOfBirth, o.fm100Score,
                   o.ishiharaScore);
 }
 
-std::string LcdFields(CBoothDevice& device, Lcd& lcd) {
-    lcd = std::make_unique<LcdPicture>();
-    device.GetLcdPicture(*lcd);
-    return "LCD picture";
+template <class Record>
+std::string Describe(const std::optional<Record>& slot) {
+    return slot ? Describe(*slot) : "empty slot";
 }
 
-std::string TestFields(CBoothDevice& device, Lcd&) {
-    TestRecord request;
-    request.testCode = booth::kTestStop;
-    const TestRecord t = device.TestCommand(request);
+std::string Describe(const TestRecord& t) {
     return Format("test code 0x%x, values ", t.testCode) + List(t.values, "%d") + ", reals " + List(t.reals, "%g") +
            ", " + Quoted(t.text);
 }
 
-std::string SensorFields(CBoothDevice& device, Lcd&) {
-    const SensorValues s = device.GetSensorValues();
+std::string Describe(const SensorValues& s) {
     return Format("frequency %d/%d Hz, relative %g/%g %%, brightness %g/%g, power %g W", s.frequencyFront,
                   s.frequencyRear, s.relativeFront, s.relativeRear, s.brightnessFront, s.brightnessRear, s.power);
 }
 
-std::string PmFirmwareIdFields(CBoothDevice& device, Lcd&) { return Quoted(device.PM_GetFirmwareID()); }
+std::string Describe(const PmCalibData& data) { return Format("serial %d", data.serialNumber); }
 
-std::string PmCalibFields(CBoothDevice& device, Lcd&) {
-    return Format("serial %d", device.PM_GetCalibData().serialNumber);
-}
+// Answers of one number say what the number is.
+std::string Describe(booth::cmd::comBufSize, std::int32_t bytes) { return Format("%d bytes", bytes); }
+std::string Describe(booth::cmd::GetLampIndex, std::uint8_t index) { return Format("lamp index %d", index); }
+std::string Describe(booth::cmd::GetIntCalibValue, std::int32_t value) { return Format("%d", value); }
 
-constexpr AnswerFields kFields[] = {
-    {booth::kGetFirmwareId, FirmwareIdFields},
-    {booth::kComBufSize, ComBufSizeFields},
-    {booth::kBootLoader, nullptr},
-    {booth::kReboot, nullptr},
-    {booth::kDownload, nullptr},
-    {booth::kProgNand, nullptr},
-    {booth::kGetLcdData, LcdFields},
-    {booth::kKeyboardEvent, nullptr},
-    {booth::kWriteText, nullptr},
-    {booth::kTestCommand, TestFields},
-    {booth::kSetLampState, nullptr},
-    {booth::kSetDimmerVolt, nullptr},
-    {booth::kGetSensorValues, SensorFields},
-    {booth::kPmGetFirmwareId, PmFirmwareIdFields},
-    {booth::kPmGetCalibData, PmCalibFields},
-    {booth::kGetLampTestResults, LampTestFields},
-    {booth::kGetLampStatistic, LampStatisticFields},
-    {booth::kGetLampIndex, LampIndexFields},
-    {booth::kReadLampDescriptor, LampDescriptorFields},
-    {booth::kGetLampEndOfLifeLimits, EndOfLifeFields},
-    {booth::kGetFilterAndAttenuator, FilterFields},
-    {booth::kGetIntCalibValue, CalibValueFields},
-    {booth::kGetLampCode, LampCodeFields},
-    {booth::kGetSystemSettings, SystemSettingsFields},
-    {booth::kGetUserSettings, UserSettingsFields},
-    {booth::kGetOwnerRecord, OwnerFields},
-    {booth::kGetProfile, ProfileFields},
-    {booth::kGetOperator, OperatorFields},
-    // Blocks of the booth's own bytes, which the program keeps whole.
-    {booth::kReadUserSettings, nullptr},
-    {booth::kReadSettings, nullptr},
-    {booth::kWriteSettings, nullptr},
-};
+template <class Command, class Answer>
+requires requires(const Answer& answer) { Describe(answer); }
+std::string Describe(Command, const Answer& answer) { return Describe(answer); }
 
 }  // namespace
 
-const AnswerFields* FindAnswerFields(std::uint16_t code) {
-    for (const AnswerFields& fields : kFields) {
-        if (fields.code == code) return &fields;
+std::string AnswerFields(CBoothDevice& device, std::uint16_t code, int timeout, std::unique_ptr<LcdPicture>& lcd) {
+    std::string fields;
+    bool described = false;
+    booth::VisitCommand(code, [&]<class Command>(Command command) {
+        using Answer = typename Command::Answer;
+        if constexpr (std::is_same_v<Answer, booth::LcdData>) {
+            lcd = std::make_unique<LcdPicture>(PictureOf(device.Call<Command>()));
+            fields = "LCD picture";
+            described = true;
+        } else if constexpr (requires(const Answer& answer) { Describe(command, answer); }) {
+            const auto answer = std::apply([&](const auto&... parameter) { return device.Call<Command>(parameter...); },
+                                           typename Command::Parameters{});
+            fields = Describe(command, answer);
+            described = true;
+        }
+    });
+    // Blocks of the booth's own bytes, which the program keeps whole, and bare statuses.
+    if (!described) {
+        device.StartRequest(code);
+        device.Exchange(timeout);
     }
-    return nullptr;
+    return fields;
 }

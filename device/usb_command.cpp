@@ -182,9 +182,6 @@ std::uint16_t CUsbCommand::RequestCode() const {
     return *booth::RequestCode({requestBuffer.get(), static_cast<std::size_t>(requestLength_)});
 }
 
-// The device sends only commands of the table.
-void CUsbCommand::Exchange() { Exchange(booth::FindCommand(RequestCode())->timeoutMs); }
-
 void CUsbCommand::OpenWithRetry() {
     for (int call = 0; call < OpenTries(edition_); ++call) {
         const int opened = driver_.Open(0);

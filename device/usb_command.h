@@ -42,10 +42,8 @@ public:
     // Copies count raw bytes without moving the read position; only a command's last read.
     void GetBlock(std::uint8_t* destination, int count);
 
-    // Sends the request and checks the answer, waiting timeout ms at most; without one, as long
-    // as the command table gives the request's command.
+    // Sends the request and checks the answer, waiting timeout ms at most.
     void Exchange(int timeout);
-    void Exchange();
 
     // Opens the booth before the firmware steps: 30 calls 500 ms apart (20 in OrbRemote21).
     void OpenWithRetry();

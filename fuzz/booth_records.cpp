@@ -1,5 +1,5 @@
 // The packed record blocks the booth sends, each parser over exactly its block's size.
-#include "device/booth_records.h"
+#include "protocol/booth_records.h"
 
 #include <algorithm>
 #include <vector>
@@ -9,10 +9,10 @@
 namespace {
 
 template <class Record>
-void ParseBlock(std::span<const std::uint8_t> bytes, Record (*parse)(const std::uint8_t*), int size) {
-    std::vector<std::uint8_t> block(static_cast<std::size_t>(size));
+void ParseBlock(std::span<const std::uint8_t> bytes) {
+    std::vector<std::uint8_t> block(static_cast<std::size_t>(Record::kSize));
     std::copy_n(bytes.begin(), std::min(bytes.size(), block.size()), block.begin());
-    parse(block.data());
+    ReadRecord<Record>(block.data());
 }
 
 }  // namespace
@@ -21,27 +21,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzInput input(data, size);
     const std::uint8_t which = input.Byte();
     const std::span<const std::uint8_t> bytes = input.Rest();
-    switch (which % 7) {
+    switch (which % 8) {
         case 0:
-            ParseBlock(bytes, ParseLampTestResults, LampTestResults::kSize);
+            ParseBlock<LampTestResults>(bytes);
             break;
         case 1:
-            ParseBlock(bytes, ParseOwnerRecord, OwnerRecord::kSize);
+            ParseBlock<OwnerRecord>(bytes);
             break;
         case 2:
-            ParseBlock(bytes, ParseUserSettings, UserSettings::kSize);
+            ParseBlock<UserSettings>(bytes);
             break;
         case 3:
-            ParseBlock(bytes, ParseOperatorRecord, OperatorRecord::kSize);
+            ParseBlock<OperatorRecord>(bytes);
             break;
         case 4:
-            ParseBlock(bytes, ParseProfileRecord, ProfileRecord::kSize);
+            ParseBlock<ProfileRecord>(bytes);
             break;
         case 5:
-            ParseBlock(bytes, ParseSystemSettings, SystemSettings::kSize);
+            ParseBlock<SystemSettings>(bytes);
+            break;
+        case 6:
+            ParseBlock<UserSettingsFields>(bytes);
             break;
         default:
-            ParseBlock(bytes, ParseLampCodes, LampCodes::kSize);
+            ParseBlock<LampCodes>(bytes);
             break;
     }
     return 0;

@@ -13,6 +13,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "protocol/booth_protocol.h"
+#include "protocol/command_schema.h"
 #include "protocol/net.h"
 #include "protocol/wire_protocol.h"
 #include "usbdll/tcp_backend.h"
@@ -78,7 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::thread serverEnd([&] { server.Serve(data, size, stop[0]); });
     {
         TcpBackend backend({"127.0.0.1", server.port()}, "");
-        std::array<std::uint8_t, 2> request{booth::kGetFirmwareId >> 8, booth::kGetFirmwareId & 0xFF};
+        std::array<std::uint8_t, 2> request{booth::cmd::GetFirmwareID::info.code >> 8,
+                                            booth::cmd::GetFirmwareID::info.code & 0xFF};
         int answerLength = 0;
         backend.Open(0);
         backend.UsbCmdType1(request.data(), request.size(), answer.get(), answerLength, kRequestTimeoutMs);

@@ -1,53 +1,20 @@
 #include "protocol/booth_protocol.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+
+#include "protocol/command_schema.h"
 
 namespace booth {
 namespace {
 
-constexpr int kTimeout = 1000;
-// The booth renders the LCD picture before it answers.
-constexpr int kLcdTimeout = 10000;
-// A test step and programming the flash take the booth seconds.
-constexpr int kLongTimeout = 15000;
-// The booth asks its power module and waits for it.
-constexpr int kPowerModuleTimeout = 8000;
-constexpr int kWriteTextTimeout = 3000;
+template <class... Commands>
+constexpr std::array<CommandInfo, sizeof...(Commands)> Rows(CommandList<Commands...>) {
+    return {Commands::info...};
+}
 
-constexpr CommandInfo kCommands[] = {
-    {kGetFirmwareId, Known::Everywhere, kSentByBoth, kTimeout, "GetFirmwareID"},
-    {kComBufSize, Known::Everywhere, kSentByBoth, kTimeout, "comBufSize"},
-    {kBootLoader, Known::Everywhere, kSentByBoth, kTimeout, "BootLoader"},
-    {kReboot, Known::Everywhere, kSentByBoth, kTimeout, "Reboot"},
-    {kDownload, Known::InBootLoader, kSentByBoth, kTimeout, "Download"},
-    {kProgNand, Known::InBootLoader, kSentByBoth, kLongTimeout, "ProgNand"},
-    {kGetLcdData, Known::InFirmware, kSentByBoth, kLcdTimeout, "GetLcdData"},
-    {kKeyboardEvent, Known::InFirmware, kSentByBoth, kTimeout, "KeyboardEvent"},
-    {kWriteText, Known::InFirmware, kSentByOrbRemote21, kWriteTextTimeout, "WriteText"},
-    {kTestCommand, Known::InFirmware, kSentByOrbRemote, kLongTimeout, "TestCommand"},
-    {kSetLampState, Known::InFirmware, kSentByOrbRemote21, kTimeout, "SetLampState"},
-    {kSetDimmerVolt, Known::InFirmware, kSentByOrbRemote21, kTimeout, "SetDimmerVolt"},
-    {kGetSensorValues, Known::InFirmware, kSentByOrbRemote21, kTimeout, "GetSensorValues"},
-    {kPmGetFirmwareId, Known::InFirmware, kSentByOrbRemote21, kPowerModuleTimeout, "PM_GetFirmwareID"},
-    {kPmGetCalibData, Known::InFirmware, kSentByOrbRemote21, kPowerModuleTimeout, "PM_GetCalibData"},
-    {kGetLampTestResults, Known::InFirmware, kSentByOrbRemote, kTimeout, "GetLampTestResults"},
-    {kGetLampStatistic, Known::InFirmware, kSentByBoth, kTimeout, "GetLampStatistic"},
-    {kGetLampIndex, Known::InFirmware, kSentByBoth, kTimeout, "GetLampIndex"},
-    {kReadLampDescriptor, Known::InFirmware, kSentByBoth, kTimeout, "ReadLampDescriptor"},
-    {kGetLampEndOfLifeLimits, Known::InFirmware, kSentByBoth, kTimeout, "GetLampEndOfLifeLimits"},
-    {kGetFilterAndAttenuator, Known::InFirmware, kSentByBoth, kTimeout, "GetFilterAndAttenuator"},
-    {kGetIntCalibValue, Known::InFirmware, kSentByBoth, kTimeout, "GetIntCalibValue"},
-    {kGetLampCode, Known::InFirmware, kSentByOrbRemote, kTimeout, "GetLampCode"},
-    {kGetSystemSettings, Known::InFirmware, kSentByOrbRemote, kTimeout, "GetSystemSettings"},
-    {kGetUserSettings, Known::InFirmware, kSentByOrbRemote, kTimeout, "GetUserSettings"},
-    {kGetOwnerRecord, Known::InFirmware, kSentByOrbRemote, kTimeout, "GetOwnerRecord"},
-    {kGetProfile, Known::InFirmware, kSentByOrbRemote, kTimeout, "GetProfile"},
-    {kGetOperator, Known::InFirmware, kSentByOrbRemote, kTimeout, "GetOperator"},
-    {kReadUserSettings, Known::InFirmware, kSentByOrbRemote21, kTimeout, "ReadUserSettings"},
-    {kReadSettings, Known::InFirmware, kSentByOrbRemote, kTimeout, "ReadSettings"},
-    {kWriteSettings, Known::InFirmware, kSentByOrbRemote, kTimeout, "WriteSettings"},
-};
+constexpr auto kCommands = Rows(AllCommands{});
 
 }  // namespace
 

@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-// The booth's vocabulary, as its firmware knows it: the frame layout, the command codes,
+// The booth's vocabulary, as its firmware knows it: the frame layout, the command table,
 // the status words and the words that unlock protected commands. The program and the
 // virtual booth both speak it from here.
 namespace booth {
@@ -17,40 +17,6 @@ constexpr int kAnswerHeaderSize = 4;
 
 // The command code at the front of a request, or nothing when the request is shorter than a code.
 std::optional<std::uint16_t> RequestCode(std::span<const std::uint8_t> request);
-
-enum Command : std::uint16_t {
-    kPmGetFirmwareId = 0x7550,
-    kPmGetCalibData = 0x7556,
-    kDownload = 0x7603,
-    kSetDimmerVolt = 0x7753,
-    kProgNand = 0x7713,
-    kReboot = 0x7714,
-    kTestCommand = 0x7717,
-    kGetProfile = 0x7720,
-    kGetOperator = 0x7721,
-    kGetSystemSettings = 0x7722,
-    kGetUserSettings = 0x7723,
-    kGetOwnerRecord = 0x7724,
-    kGetLampCode = 0x7725,
-    kReadSettings = 0x7726,
-    kWriteSettings = 0x7727,
-    kSetLampState = 0x77D1,
-    kGetSensorValues = 0x77D8,
-    kGetLampStatistic = 0x77D9,
-    kGetIntCalibValue = 0x77DE,
-    kReadUserSettings = 0x77E0,
-    kReadLampDescriptor = 0x77E8,
-    kGetFilterAndAttenuator = 0x77EA,
-    kGetLampIndex = 0x77EC,
-    kGetLampEndOfLifeLimits = 0x77EE,
-    kWriteText = 0x77F1,
-    kGetLampTestResults = 0x77F2,
-    kGetFirmwareId = 0x7701,
-    kGetLcdData = 0x780E,
-    kKeyboardEvent = 0x780F,
-    kBootLoader = 0x7810,
-    kComBufSize = 0x7811,
-};
 
 enum Status : std::uint16_t {
     kSuccess = 0x3301,
@@ -112,15 +78,16 @@ enum SentBy : std::uint8_t {
     kSentByBoth = kSentByOrbRemote | kSentByOrbRemote21,
 };
 
-// Everything the tree knows of a command besides its parameters: the program's device
-// methods take their waits from here, the virtual booth where it answers, the trace reader,
-// the server's log and scenario files its name.
+// A command's row of the command table: the program's device methods take their waits and
+// failure texts from here, the virtual booth where it answers, the trace reader, the server's
+// log and scenario files its name. The rows are declared in command_schema.h.
 struct CommandInfo {
-    Command code;
+    std::uint16_t code;
+    const char* name;
     Known known;
     SentBy sentBy;
-    int timeoutMs;  // how long the program waits for the answer
-    const char* name;
+    int timeoutMs;            // how long the program waits for the answer
+    const char* failureText;  // in front of the transport's text when the command fails
 };
 
 // Every command the booth knows, one row each.

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "device/booth_records.h"
+#include "protocol/booth_records.h"
 
 // The words the reports print for the small indexes the booth's records carry. They live
 // here, below the panel, so that the reports and the window share one copy of each.

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "device/booth_device.h"
-#include "device/booth_records.h"
 #include "device/clock.h"
+#include "protocol/booth_records.h"
 #include "reports/pdf_doc.h"
 
 // One lamp group's row of the lifetime table.

@@ -5,8 +5,8 @@
 #include <ctime>
 #include <string>
 
-#include "device/booth_records.h"
 #include "device/text_format.h"
+#include "protocol/booth_records.h"
 
 // What the reports derive from the booth's records and how they judge them: one rule each,
 // shared by every report.

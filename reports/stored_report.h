@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "device/booth_records.h"
+#include "protocol/booth_records.h"
 
 // An FL lamp's judged values as the report wrote them.
 struct StoredFlLamp {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "device/booth_device.h"
-#include "device/booth_records.h"
+#include "protocol/booth_records.h"
 #include "reports/pdf_doc.h"
 
 // "ORB-LB System Report 0042 20120514 1530.pdf": the booth's serial and its test time.

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "device/booth_device.h"
-#include "device/booth_records.h"
+#include "protocol/booth_records.h"
 
 // "ORB-LB System Report 0042 20120514 1530.XML": named like the PDF of the same lamp test.
 std::string SystemReportXmlFileName(const LampTestResults& results);

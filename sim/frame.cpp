@@ -76,22 +76,3 @@ void AnswerWriter::Text(const std::string& text) {
 void AnswerWriter::Bytes(const std::vector<std::uint8_t>& bytes) {
     out_.insert(out_.end(), bytes.begin(), bytes.end());
 }
-
-void LeBlock::U8(std::size_t offset, unsigned value) { bytes_.at(offset) = static_cast<std::uint8_t>(value); }
-
-void LeBlock::U16(std::size_t offset, unsigned value) {
-    bytes_.at(offset) = static_cast<std::uint8_t>(value);
-    bytes_.at(offset + 1) = static_cast<std::uint8_t>(value >> 8);
-}
-
-void LeBlock::I32(std::size_t offset, std::int32_t value) {
-    const auto bits = static_cast<std::uint32_t>(value);
-    for (std::size_t i = 0; i < 4; ++i) bytes_.at(offset + i) = static_cast<std::uint8_t>(bits >> (8 * i));
-}
-
-void LeBlock::F32(std::size_t offset, float value) { I32(offset, std::bit_cast<std::int32_t>(value)); }
-
-void LeBlock::Text(std::size_t offset, std::size_t width, const std::string& text) {
-    for (std::size_t i = 0; i < width; ++i)
-        bytes_.at(offset + i) = i < text.size() ? static_cast<std::uint8_t>(text[i]) : 0;
-}

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-// The booth's side of the command frames. Requests and scalar answers are big-endian;
-// record blocks are little-endian and are built whole with LeBlock.
+// The booth's side of the command frames, big-endian; record blocks come whole from
+// protocol/booth_records.h.
 
 // Reads a request's parameters in order. A read past the end yields zeros and marks the
 // request as short, so a command checks complete() once after reading everything.
@@ -48,22 +48,4 @@ public:
 
 private:
     std::vector<std::uint8_t>& out_;
-};
-
-// A fixed-size record block with its fields at their offsets, low byte first.
-class LeBlock {
-public:
-    explicit LeBlock(std::size_t size) : bytes_(size, 0) {}
-
-    void U8(std::size_t offset, unsigned value);
-    void U16(std::size_t offset, unsigned value);
-    void I32(std::size_t offset, std::int32_t value);
-    void F32(std::size_t offset, float value);
-    // A text slot: the text cut to the slot, 0-filled behind it.
-    void Text(std::size_t offset, std::size_t width, const std::string& text);
-
-    const std::vector<std::uint8_t>& bytes() const { return bytes_; }
-
-private:
-    std::vector<std::uint8_t> bytes_;
 };

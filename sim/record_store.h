@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "protocol/booth_protocol.h"
+#include "protocol/booth_records.h"
+#include "protocol/command_schema.h"
 #include "sim/booth_setup.h"
 #include "sim/lamp_model.h"
 
-// The booth's records as the commands deliver them: scalar answers through the caller's
-// writer, record blocks built whole in the layouts of protocol/record_layout.h.
+// The booth's records as the commands deliver them, from the booth's setup.
 
 struct LampDescriptorEntry {
     bool flag;
@@ -35,23 +36,23 @@ public:
     static int LampIndex(int group);
     static std::optional<LampDescriptorEntry> Descriptor(int index);
 
-    const std::vector<std::uint8_t>& LampTestResults() const { return lampTestResults_; }
-    std::vector<std::uint8_t> Owner() const;
-    std::vector<std::uint8_t> UserSettings() const;
-    std::vector<std::uint8_t> SystemSettings() const;
-    std::vector<std::uint8_t> LampCodes() const;
-    std::vector<std::uint8_t> UserSettingsBlock() const;
+    const ::LampTestResults& LampTestResults() const { return lampTestResults_; }
+    OwnerRecord Owner() const;
+    ::UserSettings UserSettings() const;
+    ::SystemSettings SystemSettings() const;
+    ::LampCodes LampCodes() const;
+    UserSettingsFields UserSettingsBlock() const;
     // Nothing for an empty slot; the caller refuses an index beyond the slots.
-    std::optional<std::vector<std::uint8_t>> Operator(int index) const;
-    std::optional<std::vector<std::uint8_t>> Profile(int index) const;
+    std::optional<OperatorRecord> Operator(int index) const;
+    std::optional<ProfileRecord> Profile(int index) const;
 
-    std::vector<std::uint8_t>& SettingsBlock(int area, int block);
+    booth::SettingsData& SettingsBlock(int area, int block);
 
     std::int64_t calibrationTime() const { return calibrationTime_; }
 
 private:
     BoothSetup setup_;
     std::int64_t calibrationTime_;
-    std::vector<std::uint8_t> lampTestResults_;
-    std::vector<std::vector<std::uint8_t>> settingsBlocks_;
+    ::LampTestResults lampTestResults_;
+    std::vector<booth::SettingsData> settingsBlocks_;
 };

@@ -1,7 +1,6 @@
 #include "sim/virtual_booth.h"
 
 #include <algorithm>
-#include <functional>
 #include <tuple>
 #include <type_traits>
 
@@ -18,83 +17,31 @@ constexpr int kTestProgressPerStep = 25;
 constexpr std::uint8_t kUserSettingsIndex = 0;
 constexpr std::int32_t kPmCalibRevision = 3;
 
-// Reading a request's parameters by the types of a handler's arguments.
-void Read(RequestReader& request, std::uint8_t& value) { value = request.Byte(); }
-void Read(RequestReader& request, std::uint16_t& value) { value = request.Word(); }
-void Read(RequestReader& request, std::uint32_t& value) { value = request.Long(); }
-void Read(RequestReader& request, float& value) { value = request.Float(); }
-void Read(RequestReader& request, std::string& value) { value = request.Text(); }
-template <std::size_t N>
-void Read(RequestReader& request, std::array<std::uint8_t, N>& value) {
-    const std::vector<std::uint8_t> bytes = request.Bytes(N);
-    if (bytes.size() == N) std::copy(bytes.begin(), bytes.end(), value.begin());
-}
-
-std::vector<std::uint8_t> Payload(const std::string& text) {
-    std::vector<std::uint8_t> out;
-    AnswerWriter(out).Text(text);
-    return out;
-}
-
-// Reads the handler's parameters in order; a request that is short or too long is refused
-// before the handler runs, so no handler acts on half a request.
-template <class Booth, class Reply, class... Params>
-std::function<Reply(Booth&, RequestReader&)> Parsed(Reply (Booth::*handler)(Params...)) {
-    return [handler](Booth& booth, RequestReader& request) -> Reply {
-        std::tuple<std::remove_cvref_t<Params>...> parameters;
-        std::apply([&](auto&... parameter) { (Read(request, parameter), ...); }, parameters);
-        if (!request.complete()) return {booth::kNotAllRead, {}};
-        return std::apply([&](auto&... parameter) { return (booth.*handler)(parameter...); }, parameters);
-    };
-}
-
 }  // namespace
 
-// Where each command is known comes from the command table; here only who answers it.
-struct VirtualBooth::Handler {
-    std::uint16_t code;
-    std::function<Reply(VirtualBooth&, RequestReader&)> answer;
-};
-
-const VirtualBooth::Handler* VirtualBooth::FindHandler(std::uint16_t code) {
-    static const Handler handlers[] = {
-        {booth::kGetFirmwareId, Parsed(&VirtualBooth::GetFirmwareId)},
-        {booth::kComBufSize, Parsed(&VirtualBooth::ComBufSize)},
-        {booth::kBootLoader, Parsed(&VirtualBooth::BootLoader)},
-        {booth::kReboot, Parsed(&VirtualBooth::Reboot)},
-        // A chunk's length is among its parameters, so it reads its own request.
-        {booth::kDownload, &VirtualBooth::Download},
-        {booth::kProgNand, Parsed(&VirtualBooth::ProgNand)},
-        {booth::kGetLcdData, Parsed(&VirtualBooth::GetLcdData)},
-        {booth::kKeyboardEvent, Parsed(&VirtualBooth::KeyboardEvent)},
-        {booth::kWriteText, Parsed(&VirtualBooth::WriteText)},
-        {booth::kTestCommand, Parsed(&VirtualBooth::TestCommand)},
-        {booth::kSetLampState, Parsed(&VirtualBooth::SetLampState)},
-        {booth::kSetDimmerVolt, Parsed(&VirtualBooth::SetDimmerVolt)},
-        {booth::kGetSensorValues, Parsed(&VirtualBooth::GetSensorValues)},
-        {booth::kPmGetFirmwareId, Parsed(&VirtualBooth::PmGetFirmwareId)},
-        {booth::kPmGetCalibData, Parsed(&VirtualBooth::PmGetCalibData)},
-        {booth::kGetLampTestResults, Parsed(&VirtualBooth::GetLampTestResults)},
-        {booth::kGetLampStatistic, Parsed(&VirtualBooth::GetLampStatistic)},
-        {booth::kGetLampIndex, Parsed(&VirtualBooth::GetLampIndex)},
-        {booth::kReadLampDescriptor, Parsed(&VirtualBooth::ReadLampDescriptor)},
-        {booth::kGetLampEndOfLifeLimits, Parsed(&VirtualBooth::GetLampEndOfLifeLimits)},
-        {booth::kGetFilterAndAttenuator, Parsed(&VirtualBooth::GetFilterAndAttenuator)},
-        {booth::kGetIntCalibValue, Parsed(&VirtualBooth::GetIntCalibValue)},
-        {booth::kGetLampCode, Parsed(&VirtualBooth::GetLampCode)},
-        {booth::kGetSystemSettings, Parsed(&VirtualBooth::GetSystemSettings)},
-        {booth::kGetUserSettings, Parsed(&VirtualBooth::GetUserSettings)},
-        {booth::kGetOwnerRecord, Parsed(&VirtualBooth::GetOwnerRecord)},
-        {booth::kGetProfile, Parsed(&VirtualBooth::GetProfile)},
-        {booth::kGetOperator, Parsed(&VirtualBooth::GetOperator)},
-        {booth::kReadUserSettings, Parsed(&VirtualBooth::ReadUserSettings)},
-        {booth::kReadSettings, Parsed(&VirtualBooth::ReadSettings)},
-        {booth::kWriteSettings, Parsed(&VirtualBooth::WriteSettings)},
-    };
-    for (const Handler& handler : handlers) {
-        if (handler.code == code) return &handler;
+// Reads the command's parameters by their declared types; a request that is short or too long
+// is refused before the behaviour runs, so no behaviour acts on half a request.
+template <class Command>
+std::vector<std::uint8_t> VirtualBooth::Answer(std::uint16_t& status, RequestReader& request) {
+    Reply<Command> reply{};
+    if constexpr (requires { On(Command{}, request); }) {
+        reply = On(Command{}, request);
+    } else {
+        typename Command::Parameters parameters;
+        std::apply([&](auto&... parameter) { (ReadField(request, parameter), ...); }, parameters);
+        if (!request.complete()) {
+            status = booth::kNotAllRead;
+            return {};
+        }
+        reply = std::apply([&](const auto&... parameter) { return On(Command{}, parameter...); }, parameters);
     }
-    return nullptr;
+    status = reply.status;
+    std::vector<std::uint8_t> payload;
+    if (reply.status == booth::kSuccess) {
+        AnswerWriter out(payload);
+        WriteField(out, reply.answer);
+    }
+    return payload;
 }
 
 VirtualBooth::VirtualBooth() : VirtualBooth(Scenario{}) {}
@@ -144,245 +91,211 @@ bool VirtualBooth::UsbCmdType1(unsigned char* request, int requestLength, unsign
         if (answerDelayMs_ >= timeout) return false;
     }
 
-    Reply reply{booth::kUnknownCommand, {}};
+    std::uint16_t status = booth::kUnknownCommand;
+    std::vector<std::uint8_t> payload;
     const booth::CommandInfo* command = booth::FindCommand(code);
-    const Handler* handler = FindHandler(code);
     const bool inBootLoader = firmware_.inBootLoader();
     if (effect.status) {
-        reply.status = *effect.status;
-    } else if (command && handler &&
-               (command->known == booth::Known::Everywhere ||
-                (command->known == booth::Known::InBootLoader) == inBootLoader)) {
+        status = *effect.status;
+    } else if (command && (command->known == booth::Known::Everywhere ||
+                           (command->known == booth::Known::InBootLoader) == inBootLoader)) {
         RequestReader reader(request + booth::kCommandCodeSize, requestLength - booth::kCommandCodeSize);
-        reply = handler->answer(*this, reader);
-        if (reply.status != booth::kSuccess) reply.payload.clear();
+        booth::VisitCommand(code, [&]<class Command>(Command) { payload = Answer<Command>(status, reader); });
     }
     const std::uint16_t echo = effect.wrongEcho ? static_cast<std::uint16_t>(code + 1) : code;
     answer[0] = static_cast<unsigned char>(echo >> 8);
     answer[1] = static_cast<unsigned char>(echo);
-    answer[2] = static_cast<unsigned char>(reply.status >> 8);
-    answer[3] = static_cast<unsigned char>(reply.status);
-    std::copy(reply.payload.begin(), reply.payload.end(), answer + booth::kAnswerHeaderSize);
-    answerLength = static_cast<int>(booth::kAnswerHeaderSize + reply.payload.size());
+    answer[2] = static_cast<unsigned char>(status >> 8);
+    answer[3] = static_cast<unsigned char>(status);
+    std::copy(payload.begin(), payload.end(), answer + booth::kAnswerHeaderSize);
+    answerLength = static_cast<int>(booth::kAnswerHeaderSize + payload.size());
     if (effect.answerBytes) answerLength = std::min(answerLength, *effect.answerBytes);
 
-    if (reply.status == booth::kSuccess && (code == booth::kReboot || code == booth::kBootLoader)) DropLink();
+    const bool restarts = code == booth::cmd::Reboot::info.code || code == booth::cmd::BootLoader::info.code;
+    if (status == booth::kSuccess && restarts) DropLink();
     return true;
 }
 
 // ---- Firmware loading ----
 
-VirtualBooth::Reply VirtualBooth::GetFirmwareId() { return {booth::kSuccess, Payload(firmware_.Identification())}; }
+using namespace booth::cmd;
 
-VirtualBooth::Reply VirtualBooth::ComBufSize() {
-    Reply reply{booth::kSuccess, {}};
-    AnswerWriter(reply.payload).Long(FirmwareStore::kComBufSize);
-    return reply;
+VirtualBooth::Reply<GetFirmwareID> VirtualBooth::On(GetFirmwareID) {
+    return {booth::kSuccess, firmware_.Identification()};
 }
 
-VirtualBooth::Reply VirtualBooth::BootLoader(std::uint32_t unlock) {
-    if (unlock != booth::kBootLoaderUnlock) return {booth::kErrorNoAccess, {}};
+VirtualBooth::Reply<comBufSize> VirtualBooth::On(comBufSize) { return {booth::kSuccess, FirmwareStore::kComBufSize}; }
+
+VirtualBooth::Reply<BootLoader> VirtualBooth::On(BootLoader, std::uint32_t unlock) {
+    if (unlock != booth::kBootLoaderUnlock) return {booth::kErrorNoAccess};
     firmware_.StartBootLoaderNext();
-    return {booth::kSuccess, {}};
+    return {booth::kSuccess};
 }
 
-VirtualBooth::Reply VirtualBooth::Download(RequestReader& request) {
+VirtualBooth::Reply<Download> VirtualBooth::On(Download, RequestReader& request) {
     const int kind = request.Byte();
     const std::uint32_t offset = request.Long();
     const std::uint32_t count = request.Long();
     const std::vector<std::uint8_t> bytes = request.Bytes(count);
-    if (request.complete()) return {firmware_.Download(kind, offset, bytes), {}};
+    if (request.complete()) return {firmware_.Download(kind, offset, bytes)};
     // A chunk larger than the command buffer cannot have arrived whole.
-    return {count > FirmwareStore::kComBufSize ? booth::kParamOutOfRange : booth::kNotAllRead, {}};
+    return {count > FirmwareStore::kComBufSize ? booth::kParamOutOfRange : booth::kNotAllRead};
 }
 
-VirtualBooth::Reply VirtualBooth::ProgNand(std::uint8_t kind, std::uint32_t length) {
-    return {firmware_.ProgNand(kind, length), {}};
+VirtualBooth::Reply<ProgNand> VirtualBooth::On(ProgNand, std::uint8_t kind, std::uint32_t length) {
+    return {firmware_.ProgNand(kind, length)};
 }
 
-VirtualBooth::Reply VirtualBooth::Reboot() {
+VirtualBooth::Reply<Reboot> VirtualBooth::On(Reboot) {
     firmware_.StartFirmwareNext();
-    return {booth::kSuccess, {}};
+    return {booth::kSuccess};
 }
 
 // ---- Front panel ----
 
-VirtualBooth::Reply VirtualBooth::GetLcdData() { return {booth::kSuccess, panel_.Render()}; }
-
-VirtualBooth::Reply VirtualBooth::KeyboardEvent(std::uint16_t key) {
-    return {panel_.Key(key) ? booth::kSuccess : booth::kParamOutOfRange, {}};
+VirtualBooth::Reply<GetLcdData> VirtualBooth::On(GetLcdData) {
+    Reply<GetLcdData> reply{booth::kSuccess};
+    const std::vector<std::uint8_t> bits = panel_.Render();
+    std::copy_n(bits.begin(), std::min(bits.size(), reply.answer.size()), reply.answer.begin());
+    return reply;
 }
 
-VirtualBooth::Reply VirtualBooth::WriteText(const std::string& text) {
+VirtualBooth::Reply<KeyboardEvent> VirtualBooth::On(KeyboardEvent, std::uint16_t key) {
+    return {panel_.Key(key) ? booth::kSuccess : booth::kParamOutOfRange};
+}
+
+VirtualBooth::Reply<WriteText> VirtualBooth::On(WriteText, const std::string& text) {
     panel_.ShowMessage(text);
-    return {booth::kSuccess, {}};
+    return {booth::kSuccess};
 }
 
-VirtualBooth::Reply VirtualBooth::TestCommand(std::uint16_t testCode, std::uint32_t, std::uint32_t value1,
-                                              std::uint32_t value2, std::uint32_t value3, float real1, float real2,
-                                              const std::string&) {
-    if (testCode == booth::kTestStart) {
+VirtualBooth::Reply<TestCommand> VirtualBooth::On(TestCommand, const TestRecord& request) {
+    if (request.testCode == booth::kTestStart) {
         testRunning_ = true;
         testProgress_ = 0;
-    } else if (testCode == booth::kTestStop) {
+    } else if (request.testCode == booth::kTestStop) {
         testRunning_ = false;
-    } else if (testCode == booth::kTestStep) {
+    } else if (request.testCode == booth::kTestStep) {
         if (testRunning_) testProgress_ += kTestProgressPerStep;
     } else {
-        return {booth::kParamOutOfRange, {}};
+        return {booth::kParamOutOfRange};
     }
     // The answer is the request's record with the cycle's progress in percent.
-    Reply reply{booth::kSuccess, {}};
-    AnswerWriter write(reply.payload);
-    write.Word(testCode);
-    write.Long(static_cast<std::uint32_t>(testProgress_));
-    write.Long(value1);
-    write.Long(value2);
-    write.Long(value3);
-    write.Float(real1);
-    write.Float(real2);
-    write.Text(testRunning_ ? "test cycle running" : "test cycle stopped");
-    return reply;
+    TestRecord answer = request;
+    answer.values[0] = testProgress_;
+    answer.text = testRunning_ ? "test cycle running" : "test cycle stopped";
+    return {booth::kSuccess, answer};
 }
 
 // ---- Measuring and the power module ----
 
-VirtualBooth::Reply VirtualBooth::SetLampState(std::uint16_t state) {
-    return {lamps_.SetLampState(state) ? booth::kSuccess : booth::kParamOutOfRange, {}};
+VirtualBooth::Reply<SetLampState> VirtualBooth::On(SetLampState, std::uint16_t state) {
+    return {lamps_.SetLampState(state) ? booth::kSuccess : booth::kParamOutOfRange};
 }
 
-VirtualBooth::Reply VirtualBooth::SetDimmerVolt(std::uint8_t channel, float volts) {
-    return {lamps_.SetDimmerVolt(channel, volts) ? booth::kSuccess : booth::kParamOutOfRange, {}};
+VirtualBooth::Reply<SetDimmerVolt> VirtualBooth::On(SetDimmerVolt, std::uint8_t channel, float volts) {
+    return {lamps_.SetDimmerVolt(channel, volts) ? booth::kSuccess : booth::kParamOutOfRange};
 }
 
-VirtualBooth::Reply VirtualBooth::GetSensorValues() {
-    Reply reply{booth::kSuccess, {}};
-    AnswerWriter write(reply.payload);
-    const SensorReading reading = lamps_.Sense();
-    for (const float value : reading.extra) write.Float(value);
-    write.Word(reading.frequencyFront);
-    write.Word(reading.frequencyRear);
-    write.Float(reading.relativeFront);
-    write.Float(reading.relativeRear);
-    write.Float(reading.brightnessFront);
-    write.Float(reading.brightnessRear);
-    write.Float(reading.power);
-    return reply;
+VirtualBooth::Reply<GetSensorValues> VirtualBooth::On(GetSensorValues) {
+    const SensorReading r = lamps_.Sense();
+    return {booth::kSuccess,
+            {r.extra, r.frequencyFront, r.frequencyRear, r.relativeFront, r.relativeRear, r.brightnessFront,
+             r.brightnessRear, r.power}};
 }
 
-VirtualBooth::Reply VirtualBooth::PmGetFirmwareId() {
-    return {booth::kSuccess, Payload(records_.setup().powerModuleId)};
+VirtualBooth::Reply<PM_GetFirmwareID> VirtualBooth::On(PM_GetFirmwareID) {
+    return {booth::kSuccess, records_.setup().powerModuleId};
 }
 
-VirtualBooth::Reply VirtualBooth::PmGetCalibData() {
-    Reply reply{booth::kSuccess, {}};
-    AnswerWriter write(reply.payload);
-    write.Long(kPmCalibRevision);
-    write.Long(static_cast<std::uint32_t>(records_.setup().powerModuleSerial));
+VirtualBooth::Reply<PM_GetCalibData> VirtualBooth::On(PM_GetCalibData) {
+    PmCalibData data{kPmCalibRevision, records_.setup().powerModuleSerial, {}};
     // Gain and offset of the four measuring channels.
-    for (int i = 0; i < 4; ++i) {
-        write.Float(1.0f + 0.01f * static_cast<float>(i));
-        write.Float(0.0f);
-    }
-    return reply;
+    for (int i = 0; i < 4; ++i) data.unusedFloats[2 * i] = 1.0f + 0.01f * static_cast<float>(i);
+    return {booth::kSuccess, data};
 }
 
 // ---- Records ----
 
-VirtualBooth::Reply VirtualBooth::GetLampTestResults() { return {booth::kSuccess, records_.LampTestResults()}; }
-
-VirtualBooth::Reply VirtualBooth::GetLampStatistic(std::uint16_t group) {
-    if (group >= kLampGroupCount) return {booth::kParamOutOfRange, {}};
-    Reply reply{booth::kSuccess, {}};
-    AnswerWriter write(reply.payload);
-    write.Float(static_cast<float>(lamps_.Hours(group)));
-    write.Long(static_cast<std::uint32_t>(lamps_.Cycles(group)));
-    return reply;
+VirtualBooth::Reply<GetLampTestResults> VirtualBooth::On(GetLampTestResults) {
+    return {booth::kSuccess, records_.LampTestResults()};
 }
 
-VirtualBooth::Reply VirtualBooth::GetLampIndex(std::uint8_t group) {
-    if (group >= kLampGroupCount) return {booth::kParamOutOfRange, {}};
-    Reply reply{booth::kSuccess, {}};
-    AnswerWriter(reply.payload).Byte(static_cast<unsigned>(RecordStore::LampIndex(group)));
-    return reply;
+VirtualBooth::Reply<GetLampStatistic> VirtualBooth::On(GetLampStatistic, std::uint16_t group) {
+    if (group >= kLampGroupCount) return {booth::kParamOutOfRange};
+    return {booth::kSuccess, {static_cast<float>(lamps_.Hours(group)), lamps_.Cycles(group)}};
 }
 
-VirtualBooth::Reply VirtualBooth::ReadLampDescriptor(std::uint8_t index) {
-    const auto descriptor = RecordStore::Descriptor(index);
-    if (!descriptor) return {booth::kParamOutOfRange, {}};
-    Reply reply{booth::kSuccess, {}};
-    AnswerWriter write(reply.payload);
-    write.Byte(descriptor->flag ? 1 : 0);
-    write.Byte(descriptor->lampId);
-    write.Byte(descriptor->groupBits);
-    write.Text(descriptor->name);
-    write.Text(descriptor->longName);
-    return reply;
+VirtualBooth::Reply<GetLampIndex> VirtualBooth::On(GetLampIndex, std::uint8_t group) {
+    if (group >= kLampGroupCount) return {booth::kParamOutOfRange};
+    return {booth::kSuccess, static_cast<std::uint8_t>(RecordStore::LampIndex(group))};
 }
 
-VirtualBooth::Reply VirtualBooth::GetLampEndOfLifeLimits(std::uint8_t group) {
-    if (group >= kLampGroupCount) return {booth::kParamOutOfRange, {}};
+VirtualBooth::Reply<ReadLampDescriptor> VirtualBooth::On(ReadLampDescriptor, std::uint8_t index) {
+    const auto d = RecordStore::Descriptor(index);
+    if (!d) return {booth::kParamOutOfRange};
+    return {booth::kSuccess, {d->flag, d->lampId, d->groupBits, d->name, d->longName}};
+}
+
+VirtualBooth::Reply<GetLampEndOfLifeLimits> VirtualBooth::On(GetLampEndOfLifeLimits, std::uint8_t group) {
+    if (group >= kLampGroupCount) return {booth::kParamOutOfRange};
     const auto& limit = records_.setup().limits[group];
-    Reply reply{booth::kSuccess, {}};
-    AnswerWriter write(reply.payload);
-    write.Word(limit.hours);
-    write.Word(limit.cycles);
-    write.Byte(limit.enabled ? 1 : 0);
-    return reply;
+    return {booth::kSuccess, {limit.hours, limit.cycles, limit.enabled}};
 }
 
-VirtualBooth::Reply VirtualBooth::GetFilterAndAttenuator() {
-    Reply reply{booth::kSuccess, {}};
-    AnswerWriter write(reply.payload);
-    write.Byte(records_.setup().filter);
-    write.Byte(records_.setup().attenuator);
-    return reply;
+VirtualBooth::Reply<GetFilterAndAttenuator> VirtualBooth::On(GetFilterAndAttenuator) {
+    return {booth::kSuccess, {records_.setup().filter, records_.setup().attenuator}};
 }
 
-VirtualBooth::Reply VirtualBooth::GetIntCalibValue(std::uint8_t index) {
+VirtualBooth::Reply<GetIntCalibValue> VirtualBooth::On(GetIntCalibValue, std::uint8_t index) {
     const auto value = records_.CalibValue(index);
-    if (!value) return {booth::kParamOutOfRange, {}};
-    Reply reply{booth::kSuccess, {}};
-    AnswerWriter(reply.payload).Long(static_cast<std::uint32_t>(*value));
+    if (!value) return {booth::kParamOutOfRange};
+    return {booth::kSuccess, *value};
+}
+
+VirtualBooth::Reply<GetLampCode> VirtualBooth::On(GetLampCode) { return {booth::kSuccess, records_.LampCodes()}; }
+
+VirtualBooth::Reply<GetSystemSettings> VirtualBooth::On(GetSystemSettings) {
+    return {booth::kSuccess, records_.SystemSettings()};
+}
+
+VirtualBooth::Reply<GetUserSettings> VirtualBooth::On(GetUserSettings) {
+    return {booth::kSuccess, records_.UserSettings()};
+}
+
+VirtualBooth::Reply<GetOwnerRecord> VirtualBooth::On(GetOwnerRecord) { return {booth::kSuccess, records_.Owner()}; }
+
+VirtualBooth::Reply<GetProfile> VirtualBooth::On(GetProfile, std::uint8_t index) {
+    if (index >= kProfileSlots) return {booth::kParamOutOfRange};
+    auto profile = records_.Profile(index);
+    if (!profile) return {booth::kNoData};
+    return {booth::kSuccess, std::move(profile)};
+}
+
+VirtualBooth::Reply<GetOperator> VirtualBooth::On(GetOperator, std::uint8_t index) {
+    if (index >= kOperatorSlots) return {booth::kParamOutOfRange};
+    auto op = records_.Operator(index);
+    if (!op) return {booth::kNoData};
+    return {booth::kSuccess, std::move(op)};
+}
+
+VirtualBooth::Reply<ReadUserSettings> VirtualBooth::On(ReadUserSettings, std::uint8_t index) {
+    if (index != kUserSettingsIndex) return {booth::kParamOutOfRange};
+    Reply<ReadUserSettings> reply{booth::kSuccess};
+    const std::vector<std::uint8_t> block = WriteRecord(records_.UserSettingsBlock());
+    std::copy(block.begin(), block.end(), reply.answer.begin());
     return reply;
 }
 
-VirtualBooth::Reply VirtualBooth::GetLampCode() { return {booth::kSuccess, records_.LampCodes()}; }
-
-VirtualBooth::Reply VirtualBooth::GetSystemSettings() { return {booth::kSuccess, records_.SystemSettings()}; }
-
-VirtualBooth::Reply VirtualBooth::GetUserSettings() { return {booth::kSuccess, records_.UserSettings()}; }
-
-VirtualBooth::Reply VirtualBooth::GetOwnerRecord() { return {booth::kSuccess, records_.Owner()}; }
-
-VirtualBooth::Reply VirtualBooth::GetProfile(std::uint8_t index) {
-    if (index >= kProfileSlots) return {booth::kParamOutOfRange, {}};
-    auto block = records_.Profile(index);
-    if (!block) return {booth::kNoData, {}};
-    return {booth::kSuccess, std::move(*block)};
-}
-
-VirtualBooth::Reply VirtualBooth::GetOperator(std::uint8_t index) {
-    if (index >= kOperatorSlots) return {booth::kParamOutOfRange, {}};
-    auto block = records_.Operator(index);
-    if (!block) return {booth::kNoData, {}};
-    return {booth::kSuccess, std::move(*block)};
-}
-
-VirtualBooth::Reply VirtualBooth::ReadUserSettings(std::uint8_t index) {
-    if (index != kUserSettingsIndex) return {booth::kParamOutOfRange, {}};
-    return {booth::kSuccess, records_.UserSettingsBlock()};
-}
-
-VirtualBooth::Reply VirtualBooth::ReadSettings(std::uint8_t area, std::uint8_t block) {
-    if (area >= booth::kSettingsAreas || block >= booth::kSettingsBlocksPerArea) return {booth::kParamOutOfRange, {}};
+VirtualBooth::Reply<ReadSettings> VirtualBooth::On(ReadSettings, std::uint8_t area, std::uint8_t block) {
+    if (area >= booth::kSettingsAreas || block >= booth::kSettingsBlocksPerArea) return {booth::kParamOutOfRange};
     return {booth::kSuccess, records_.SettingsBlock(area, block)};
 }
 
-VirtualBooth::Reply VirtualBooth::WriteSettings(std::uint8_t area, std::uint8_t block, std::uint32_t unlock,
-                                                const std::array<std::uint8_t, booth::kSettingsBlockSize>& bytes) {
-    if (area >= booth::kSettingsAreas || block >= booth::kSettingsBlocksPerArea) return {booth::kParamOutOfRange, {}};
-    if (unlock != booth::kSettingsUnlock) return {booth::kErrorNoAccess, {}};
-    records_.SettingsBlock(area, block).assign(bytes.begin(), bytes.end());
-    return {booth::kSuccess, {}};
+VirtualBooth::Reply<WriteSettings> VirtualBooth::On(WriteSettings, std::uint8_t area, std::uint8_t block,
+                                                    std::uint32_t unlock, const booth::SettingsData& bytes) {
+    if (area >= booth::kSettingsAreas || block >= booth::kSettingsBlocksPerArea) return {booth::kParamOutOfRange};
+    if (unlock != booth::kSettingsUnlock) return {booth::kErrorNoAccess};
+    records_.SettingsBlock(area, block) = bytes;
+    return {booth::kSuccess};
 }

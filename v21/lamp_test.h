@@ -5,8 +5,8 @@
 #include <string>
 
 #include "device/booth_device.h"
-#include "device/booth_records.h"
 #include "device/clock.h"
+#include "protocol/booth_records.h"
 #include "v21/report_facts.h"
 
 // What the running lamp test is doing, for a window or a terminal to show.

@@ -76,7 +76,7 @@ ReportFacts GatherReportFacts(CBoothDevice& device, Clock& clock) {
 
     UserSettingsBlock block{};
     device.ReadUserSettings(kUserSettingsIndex, block);
-    facts.userSettings = ParseUserSettingsBlock(block);
+    facts.userSettings = ReadRecord<UserSettingsFields>(block.data());
     if (facts.userSettings.text.find(kProfileMark) == std::string::npos)
         throw DeviceError(ErrorKind::Usage, "invalid config data");
 

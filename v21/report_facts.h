@@ -6,9 +6,9 @@
 #include <string>
 
 #include "device/booth_device.h"
-#include "device/booth_records.h"
 #include "device/clock.h"
 #include "device/data_file.h"
+#include "protocol/booth_records.h"
 
 // A calibration this old or older has expired: 370 days.
 constexpr long long kCalibrationLifeSeconds = 31'968'000;

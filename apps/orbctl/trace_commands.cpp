@@ -32,16 +32,6 @@ public:
     bool Measure(bool, bool, bool, short, int, int, int*) override { return false; }
 };
 
-// The answer's fields as its command's decoder reads them; a command without one (or an
-// unknown code) gets only the exchange's checks. A picture the answer carried lands in lcd.
-std::string Fields(CBoothDevice& device, std::uint16_t code, int timeout, std::unique_ptr<LcdPicture>& lcd) {
-    const AnswerFields* fields = FindAnswerFields(code);
-    if (fields && fields->decode) return fields->decode(device, lcd);
-    device.StartRequest(code);
-    device.Exchange(timeout);
-    return "";
-}
-
 constexpr std::size_t kShownRequestBytes = 16;
 
 void ShowCommand(CBoothDevice& device, RecordedAnswer& driver, const trace::CommandCall& call, bool showLcd) {
@@ -62,7 +52,7 @@ void ShowCommand(CBoothDevice& device, RecordedAnswer& driver, const trace::Comm
     driver.call = &call;
     std::unique_ptr<LcdPicture> lcd;
     try {
-        const std::string fields = Fields(device, code, call.timeout, lcd);
+        const std::string fields = AnswerFields(device, code, call.timeout, lcd);
         std::cout << "OK" << (fields.empty() ? "" : ": " + fields) << "\n";
     } catch (const DeviceError& error) {
         std::cout << "FAILED: " << error.cause() << "\n";

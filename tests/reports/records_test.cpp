@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "device/booth_records.h"
+#include "protocol/booth_records.h"
 #include "tests/support/lamp_test_block.h"
 
 namespace {
@@ -40,7 +40,7 @@ TEST(LampTestResultsBlock, EveryFieldIsReadFromItsOffset) {
             .F32(LampTestBlock::Tungsten(t) + 8, 40.5f + t);
     }
 
-    const LampTestResults r = ParseLampTestResults(block.bytes.data());
+    const LampTestResults r = ReadRecord<LampTestResults>(block.bytes.data());
     EXPECT_EQ(r.testTime, 1337009459);
     EXPECT_EQ(r.serialNumber, 42);
     EXPECT_EQ(r.calibrationTime, 1325376000);
@@ -84,7 +84,7 @@ TEST(LampTestResultsBlock, NegativeValuesAndHighBytesKeepTheirSigns) {
     block[LampTestBlock::Cycles(6) + 1] = 0xFF;
     block[LampTestBlock::Cycles(6) + 2] = 0xFF;
     block[LampTestBlock::Cycles(6) + 3] = 0xFF;
-    const LampTestResults r = ParseLampTestResults(block.data());
+    const LampTestResults r = ReadRecord<LampTestResults>(block.data());
     EXPECT_EQ(r.testTime, -1);
     EXPECT_EQ(r.serialNumber, INT32_MIN);
     EXPECT_EQ(r.calibrationTime, -100);
@@ -112,7 +112,7 @@ TEST(TextSlots, EndAtTheirFirstZeroOrAtTheSlotEnd) {
     profile[199] = 0xFF;
     profile[200] = 0xD0;  // FL3 lux 2000
     profile[201] = 0x07;
-    const ProfileRecord p = ParseProfileRecord(profile.data());
+    const ProfileRecord p = ReadRecord<ProfileRecord>(profile.data());
     EXPECT_EQ(p.name, "D65 viewing 1234");
     EXPECT_EQ(p.luxSettings[0], 1000);
     EXPECT_EQ(p.luxSettings[1], -1);
@@ -122,7 +122,7 @@ TEST(TextSlots, EndAtTheirFirstZeroOrAtTheSlotEnd) {
     owner = WithText(owner, 16 + 3, "hidden");  // after the department's first 0 byte
     owner = WithText(owner, 64, "sixteen chars!!!");
     owner = WithText(owner, 80, "6th");
-    const OwnerRecord o = ParseOwnerRecord(owner.data());
+    const OwnerRecord o = ReadRecord<OwnerRecord>(owner.data());
     EXPECT_EQ(o.companyName, "Acme Prints");
     EXPECT_EQ(o.department, "");
     EXPECT_EQ(o.remarks, "sixteen chars!!!");
@@ -130,7 +130,7 @@ TEST(TextSlots, EndAtTheirFirstZeroOrAtTheSlotEnd) {
 
     auto codes = WithText(std::vector<std::uint8_t>(LampCodes::kSize, 0), 0, "L-100");
     codes = WithText(codes, 14 * 16, "LAST-SLOT-CODE-X");
-    const LampCodes c = ParseLampCodes(codes.data());
+    const LampCodes c = ReadRecord<LampCodes>(codes.data());
     EXPECT_EQ(c.codes[0], "L-100");
     EXPECT_EQ(c.codes[1], "");
     EXPECT_EQ(c.codes[14], "LAST-SLOT-CODE-X");
@@ -138,12 +138,12 @@ TEST(TextSlots, EndAtTheirFirstZeroOrAtTheSlotEnd) {
 
 TEST(SmallBlocks, SettingsAndCurrentIndexes) {
     const std::uint8_t system[SystemSettings::kSize] = {0x00, 0x01, 0x00, 0x00};
-    const SystemSettings s = ParseSystemSettings(system);
+    const SystemSettings s = ReadRecord<SystemSettings>(system);
     EXPECT_EQ(s.autoDlUv, 0x100);
     EXPECT_EQ(s.dimControlMode, 0);
 
     const std::uint8_t user[UserSettings::kSize] = {0x02, 0x00, 0xFF, 0xFF, 9, 9, 9, 9, 9, 9, 9, 9};
-    const UserSettings u = ParseUserSettings(user);
+    const UserSettings u = ReadRecord<UserSettings>(user);
     EXPECT_EQ(u.currentOperator, 2);
     EXPECT_EQ(u.currentProfile, -1);
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "device/answer_fields.h"
@@ -12,6 +13,7 @@
 #include "protocol/booth_protocol.h"
 #include "sim/virtual_booth.h"
 #include "tests/fakes/fake_clock.h"
+#include "tests/fakes/scripted_booth.h"
 
 namespace {
 
@@ -45,24 +47,26 @@ TEST(CommandTable, TheVirtualBoothAnswersEachCommandWhereTheBoothKnowsIt) {
     }
 }
 
+// Over an answer of zeros long enough for any command, the trace reader shows the fields of
+// every answer that has some, and only the exchange's checks for the rest.
 TEST(CommandTable, TheTraceReaderDecodesEachCommandsAnswer) {
+    const std::set<std::string> withoutFields{"BootLoader",    "Reboot",        "Download",        "ProgNand",
+                                              "KeyboardEvent", "WriteText",     "SetLampState",    "SetDimmerVolt",
+                                              "ReadSettings",  "WriteSettings", "ReadUserSettings"};
     for (const booth::CommandInfo& command : booth::Commands()) {
         SCOPED_TRACE(command.name);
-        const AnswerFields* fields = FindAnswerFields(command.code);
-        ASSERT_NE(fields, nullptr) << "no decoder row";
-        if (!fields->decode) continue;
-        Scenario scenario;
-        scenario.startInBootLoader = command.known == booth::Known::InBootLoader;
-        VirtualBooth booth(scenario);
-        booth.Open(0);
+        ScriptedBooth booth;
+        booth.Queue({.payload = std::vector<std::uint8_t>(2048)});
         FakeClock clock;
         CBoothDevice device(booth, clock, Edition::OrbRemote);
         std::unique_ptr<LcdPicture> lcd;
         try {
-            EXPECT_NE(fields->decode(device, lcd), "");
+            EXPECT_EQ(AnswerFields(device, command.code, command.timeoutMs, lcd).empty(),
+                      withoutFields.contains(command.name));
         } catch (const DeviceError& error) {
             ADD_FAILURE() << error.text();
         }
+        EXPECT_EQ(lcd != nullptr, command.code == 0x780E);
     }
 }
 
@@ -73,8 +77,7 @@ TEST(CommandTable, TheTraceReaderPrintsTheLampCodes) {
     FakeClock clock;
     CBoothDevice device(booth, clock, Edition::OrbRemote);
     std::unique_ptr<LcdPicture> lcd;
-    EXPECT_TRUE(
-        FindAnswerFields(booth::kGetLampCode)->decode(device, lcd).starts_with("[D65-1850L D65-1850R TL84 F11 "));
+    EXPECT_TRUE(AnswerFields(device, 0x7725, 1000, lcd).starts_with("[D65-1850L D65-1850R TL84 F11 "));
 }
 
 TEST(CommandTable, NamesAndCodesFindEachOther) {

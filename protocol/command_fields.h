@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -38,6 +39,11 @@ template <class T>
 concept Optional = requires(T& value) {
     value.emplace();
 };
+// Raw bytes travel whole: the LCD's picture alone is two thousand of them.
+template <class T>
+constexpr bool kByteArray = false;
+template <std::size_t N>
+constexpr bool kByteArray<std::array<std::uint8_t, N>> = true;
 
 template <class In, class T>
 void ReadField(In& in, T& value) {
@@ -55,6 +61,9 @@ void ReadField(In& in, T& value) {
         value = in.Text();
     } else if constexpr (RecordBlock<T>) {
         value = ReadRecord<T>(in.Bytes(T::kSize).data());
+    } else if constexpr (kByteArray<T>) {
+        const std::vector<std::uint8_t> bytes = in.Bytes(static_cast<int>(value.size()));
+        std::copy(bytes.begin(), bytes.end(), value.begin());
     } else if constexpr (FieldGroup<T>) {
         std::apply([&](auto&... field) { (ReadField(in, field), ...); }, value.Fields());
     } else if constexpr (Optional<T>) {
@@ -84,6 +93,8 @@ void WriteField(Out& out, const T& value) {
         out.Bytes(value.bytes);
     } else if constexpr (RecordBlock<T>) {
         out.Bytes(WriteRecord(value));
+    } else if constexpr (kByteArray<T>) {
+        out.Bytes(std::vector<std::uint8_t>(value.begin(), value.end()));
     } else if constexpr (FieldGroup<T>) {
         T copy = value;  // Fields() ties the members as they can be read into
         std::apply([&](const auto&... field) { (WriteField(out, field), ...); }, copy.Fields());

@@ -1,13 +1,10 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <tuple>
 #include <type_traits>
-#include <vector>
 
 #include "protocol/booth_records.h"
 

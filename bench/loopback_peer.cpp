@@ -1,8 +1,5 @@
 #include "bench/loopback_peer.h"
 
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,12 +26,6 @@ bool WriteExactly(int socket, const std::uint8_t* bytes, std::size_t count) {
     return true;
 }
 
-// As the driver's tcp backend and the booth's server set their sockets.
-void NoDelay(int socket) {
-    const int on = 1;
-    ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-}
-
 }  // namespace
 
 LoopbackPeer::LoopbackPeer(std::vector<Turn> turns) : turns_(std::move(turns)) {
@@ -42,20 +33,22 @@ LoopbackPeer::LoopbackPeer(std::vector<Turn> turns) : turns_(std::move(turns)) {
     for (const Turn& turn : turns_) largest = std::max({largest, turn.requestBytes, turn.answerBytes});
     buffer_.resize(largest);
 
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const net::Socket listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        ::listen(listener, 1) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    if (!listener || ::bind(listener.handle(), reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::listen(listener.handle(), 1) != 0 ||
+        ::getsockname(listener.handle(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         throw std::runtime_error("loopback peer: cannot listen");
     }
     peer_ = ::fork();
     if (peer_ == 0) {
         // The peer only reads and writes until the client hangs up.
-        const int socket = ::accept(listener, nullptr, nullptr);
-        NoDelay(socket);
+        const int socket = ::accept(listener.handle(), nullptr, nullptr);
+        // As the driver's tcp backend and the booth's server set their sockets.
+        net::SetNoDelay(socket);
         for (;;) {
             for (const Turn& turn : turns_) {
                 if (!ReadExactly(socket, buffer_.data(), turn.requestBytes) ||
@@ -65,21 +58,19 @@ LoopbackPeer::LoopbackPeer(std::vector<Turn> turns) : turns_(std::move(turns)) {
             }
         }
     }
-    socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (peer_ < 0 || ::connect(socket_, reinterpret_cast<sockaddr*>(&address), length) != 0) {
-        ::close(listener);
+    socket_ = net::Socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (peer_ < 0 || ::connect(socket_.handle(), reinterpret_cast<sockaddr*>(&address), length) != 0)
         throw std::runtime_error("loopback peer: cannot connect");
-    }
-    NoDelay(socket_);
-    ::close(listener);
+    net::SetNoDelay(socket_.handle());
 }
 
 LoopbackPeer::~LoopbackPeer() {
-    ::close(socket_);
+    // The peer ends when the client hangs up.
+    socket_.Close();
     if (peer_ > 0) ::waitpid(peer_, nullptr, 0);
 }
 
 bool LoopbackPeer::PingPong(const Turn& turn) {
-    return WriteExactly(socket_, buffer_.data(), turn.requestBytes) &&
-           ReadExactly(socket_, buffer_.data(), turn.answerBytes);
+    return WriteExactly(socket_.handle(), buffer_.data(), turn.requestBytes) &&
+           ReadExactly(socket_.handle(), buffer_.data(), turn.answerBytes);
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "protocol/net.h"
+
 // The least an exchange over loopback tcp can cost: a peer process that reads a request of a
 // known size and answers with a known number of bytes, with no booth and no framing to read.
 // Its turns are played in order, and again from the first, as long as the connection lasts.
@@ -29,6 +31,6 @@ public:
 private:
     std::vector<Turn> turns_;
     std::vector<std::uint8_t> buffer_;
-    int socket_ = -1;
+    net::Socket socket_;
     pid_t peer_ = -1;
 };

@@ -7,7 +7,6 @@
 #include <asio/steady_timer.hpp>
 #include <asio/write.hpp>
 //
-#include <algorithm>
 #include <array>
 #include <condition_variable>
 #include <cstring>

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "protocol/booth_protocol.h"
-
 std::string CBoothDevice::GetFirmwareID() { return Call<booth::cmd::GetFirmwareID>(); }
 
 std::int32_t CBoothDevice::comBufSize() { return Call<booth::cmd::comBufSize>(); }

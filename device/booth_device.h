@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -14,6 +13,7 @@
 #include "protocol/booth_records.h"
 #include "protocol/command_schema.h"
 
+using booth::kLcdDataSize;
 using booth::kSettingsBlockSize;
 using SettingsBlock = std::span<std::uint8_t, kSettingsBlockSize>;
 using ConstSettingsBlock = std::span<const std::uint8_t, kSettingsBlockSize>;
@@ -105,11 +105,6 @@ struct AnswerIn {
     }
 };
 
-template <class T>
-constexpr bool kMayBeEmpty = false;
-template <class T>
-constexpr bool kMayBeEmpty<std::optional<T>> = true;
-
 }  // namespace device_detail
 
 template <class Command, class... Args>
@@ -127,7 +122,7 @@ typename Command::Answer CBoothDevice::Call(const Args&... parameters) {
         return answer;
     } catch (const DeviceError& error) {
         // OrbRemote21's transport has no name for NO_DATA, so there an empty slot stays a failure.
-        if constexpr (device_detail::kMayBeEmpty<Answer>) {
+        if constexpr (Optional<Answer>) {
             if (error.status() == booth::kNoData && KnowsNoData(edition())) return std::nullopt;
         }
         throw error.Prefixed(Command::info.failureText);

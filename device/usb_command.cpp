@@ -26,10 +26,7 @@ std::uint8_t* ZeroedBytes(std::size_t count) {
 
 int OpenTries(Edition edition) { return edition == Edition::OrbRemote21 ? 20 : 30; }
 
-}  // namespace
-
-bool KnowsNoData(Edition edition) { return edition == Edition::OrbRemote; }
-
+// The transport's text for a status word, or the "ERR: ..." text for one it has no name for.
 std::string StatusText(Edition edition, std::uint16_t status, std::uint16_t code) {
     switch (status) {
         case booth::kUnknownCommand:
@@ -60,6 +57,10 @@ std::string StatusText(Edition edition, std::uint16_t status, std::uint16_t code
     }
     return Format("ERR: 0x%x  CMD: 0x%x", status, code);
 }
+
+}  // namespace
+
+bool KnowsNoData(Edition edition) { return edition == Edition::OrbRemote; }
 
 CUsbCommand::CUsbCommand(UsbDriver& driver, Clock& clock, Edition edition)
     : driver_(driver),

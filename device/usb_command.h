@@ -80,5 +80,3 @@ private:
 
 // Only OrbRemote has a name for the booth's NO_DATA; OrbRemote21 shows it as an unknown status.
 bool KnowsNoData(Edition edition);
-// The transport's text for a status word, or the "ERR: ..." text for one it has no name for.
-std::string StatusText(Edition edition, std::uint16_t status, std::uint16_t code);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <memory>
 
 #include "device/data_file.h"
 #include "device/data_folder.h"

@@ -15,37 +15,20 @@ void ParseBlock(std::span<const std::uint8_t> bytes) {
     ReadRecord<Record>(block.data());
 }
 
+// which picks one of the records, counted round.
+template <class... Records>
+void ParseOneOf(std::uint8_t which, std::span<const std::uint8_t> bytes) {
+    std::size_t index = 0;
+    ((which % sizeof...(Records) == index++ ? ParseBlock<Records>(bytes) : void()), ...);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzInput input(data, size);
     const std::uint8_t which = input.Byte();
     const std::span<const std::uint8_t> bytes = input.Rest();
-    switch (which % 8) {
-        case 0:
-            ParseBlock<LampTestResults>(bytes);
-            break;
-        case 1:
-            ParseBlock<OwnerRecord>(bytes);
-            break;
-        case 2:
-            ParseBlock<UserSettings>(bytes);
-            break;
-        case 3:
-            ParseBlock<OperatorRecord>(bytes);
-            break;
-        case 4:
-            ParseBlock<ProfileRecord>(bytes);
-            break;
-        case 5:
-            ParseBlock<SystemSettings>(bytes);
-            break;
-        case 6:
-            ParseBlock<UserSettingsFields>(bytes);
-            break;
-        default:
-            ParseBlock<LampCodes>(bytes);
-            break;
-    }
+    ParseOneOf<LampTestResults, OwnerRecord, UserSettings, OperatorRecord, ProfileRecord, SystemSettings,
+               UserSettingsFields, LampCodes>(which, bytes);
     return 0;
 }

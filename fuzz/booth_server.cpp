@@ -1,6 +1,5 @@
 // The virtual booth's server reading whatever a client sends: the framing, then the
 // requests inside it as the booth takes them apart.
-#include <cstdlib>
 #include <optional>
 #include <span>
 #include <sstream>

@@ -1,6 +1,5 @@
 #include "panel/orb_remote_dlg.h"
 
-#include <filesystem>
 #include <utility>
 
 #include "device/data_folder.h"

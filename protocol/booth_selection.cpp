@@ -11,7 +11,6 @@
 #include <utility>
 
 #include "protocol/platform.h"
-#include "protocol/wire_protocol.h"
 
 namespace {
 

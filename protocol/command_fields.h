@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <tuple>
 #include <type_traits>
-#include <vector>
 
 #include "protocol/booth_records.h"
 

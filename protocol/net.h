@@ -74,8 +74,6 @@ bool StartConnect(int socket, const addrinfo& address);
 bool Connected(int socket);
 // A connection waiting on a listener, not inherited; no socket when none could be taken.
 Socket Accept(int listener);
-// Whether Accept's failure is one to shrug off (the peer gave up, a signal came).
-bool AcceptMayRetry();
 
 // Bytes sent, or -1 once the connection is broken; never a signal.
 long Send(int socket, const std::uint8_t* bytes, std::size_t count);

@@ -59,8 +59,6 @@ bool Connected(int socket) {
 
 Socket Accept(int listener) { return Socket(::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC)); }
 
-bool AcceptMayRetry() { return errno == EINTR || errno == ECONNABORTED; }
-
 long Send(int socket, const std::uint8_t* bytes, std::size_t count) {
     for (;;) {
         const ssize_t n = ::send(socket, bytes, count, MSG_NOSIGNAL);

@@ -82,11 +82,6 @@ bool Connected(int socket) {
 
 Socket Accept(int listener) { return Socket(Private(::accept(Handle(listener), nullptr, nullptr))); }
 
-bool AcceptMayRetry() {
-    const int error = ::WSAGetLastError();
-    return error == WSAECONNRESET || error == WSAEINTR;
-}
-
 long Send(int socket, const std::uint8_t* bytes, std::size_t count) {
     // Winsock raises no signal on a broken connection.
     const int n = ::send(Handle(socket), reinterpret_cast<const char*>(bytes),

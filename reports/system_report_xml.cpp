@@ -1,7 +1,6 @@
 #include "reports/system_report_xml.h"
 
 #include <array>
-#include <cstdint>
 
 #include "device/data_file.h"
 #include "device/data_folder.h"

@@ -13,9 +13,6 @@
 
 constexpr int kOperatorSlots = 8;
 constexpr int kProfileSlots = 8;
-constexpr int kOwnerTexts = booth::kOwnerTexts;
-constexpr int kLampCodePositions = booth::kLampPositions;
-constexpr int kFlSettings = booth::kFlSettings;
 
 struct EndOfLifeLimit {
     std::uint16_t hours = 0;
@@ -36,7 +33,7 @@ struct OperatorSlot {
 
 struct ProfileSlot {
     std::string name;
-    std::array<std::int32_t, kFlSettings> lux{};
+    std::array<std::int32_t, booth::kFlSettings> lux{};
 };
 
 struct BoothSetup {
@@ -72,8 +69,8 @@ struct BoothSetup {
         {2000, 20000, false},
     }};
 
-    std::array<std::string, kOwnerTexts> owner{"Acme Print GmbH", "Quality Lab",   "Hall 3, Bay 12",
-                                               "ORB-LB 40",       "virtual booth", ""};
+    std::array<std::string, booth::kOwnerTexts> owner{"Acme Print GmbH", "Quality Lab",   "Hall 3, Bay 12",
+                                                      "ORB-LB 40",       "virtual booth", ""};
     // An empty slot answers NO_DATA.
     std::vector<std::optional<OperatorSlot>> operators{
         OperatorSlot{"Anna Berger", "ANNA", false, 1984, 12, 17, 0, 0},
@@ -103,10 +100,10 @@ struct BoothSetup {
     bool uvAuto = true;
     bool dimLuxMode = true;
     bool chinese = false;
-    std::array<float, kFlSettings> flVolts{8.5f, 8.0f, 8.5f};
-    std::array<std::int32_t, kFlSettings> flLux{2000, 2000, 2000};
+    std::array<float, booth::kFlSettings> flVolts{8.5f, 8.0f, 8.5f};
+    std::array<std::int32_t, booth::kFlSettings> flLux{2000, 2000, 2000};
 
-    std::array<std::string, kLampCodePositions> lampCodes{
+    std::array<std::string, booth::kLampPositions> lampCodes{
         "D65-1850L", "D65-1850R", "TL84 F11", "TL84 F11", "CWF F2",   "CWF F2",   "BLB F20T12", "BLB F20T12",
         "U30 F12",   "U30 F12",   "A 2856K",  "HZ 2300K", "HZ 2300K", "HZ 2300K", "HZ 2300K"};
 };

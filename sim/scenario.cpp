@@ -5,7 +5,6 @@
 #include <limits>
 #include <list>
 #include <nlohmann/json.hpp>
-#include <set>
 #include <sstream>
 #include <type_traits>
 #include <utility>

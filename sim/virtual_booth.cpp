@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <tuple>
-#include <type_traits>
 
-#include "protocol/booth_protocol.h"
 #include "sim/frame.h"
 
 namespace {

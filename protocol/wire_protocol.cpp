@@ -211,7 +211,11 @@ std::optional<Endpoint> ParseEndpoint(const std::string& text) {
     char* end = nullptr;
     const unsigned long value = std::strtoul(port.c_str(), &end, 10);
     if (*end != '\0' || port[0] < '0' || port[0] > '9' || value > 65535) return std::nullopt;
-    return Endpoint{text.substr(0, colon), static_cast<std::uint16_t>(value)};
+    std::string host = text.substr(0, colon);
+    // An IPv6 address is commonly written in brackets before its port, "[::1]:7411"; the address
+    // lookup wants it bare.
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    return Endpoint{host, static_cast<std::uint16_t>(value)};
 }
 
 bool SendAll(const net::Socket& socket, const std::vector<std::uint8_t>& bytes) {

@@ -58,6 +58,7 @@ TEST(BoothSelection, TheEnvironmentThenTheBoothFileThenTheDefault) {
         {"an empty ORB_BOOTH is unset", "", nullptr, "sim\n", Choice(Kind::Virtual)},
         {"ORB_BOOTH names a served booth", "tcp:lab-pc:7411", nullptr, nullptr, Choice(Kind::Tcp, {"lab-pc", 7411})},
         {"an IPv6 address", "tcp:::1:7411", nullptr, nullptr, Choice(Kind::Tcp, {"::1", 7411})},
+        {"an IPv6 address in brackets", "tcp:[::1]:7411", nullptr, nullptr, Choice(Kind::Tcp, {"::1", 7411})},
         {"the file, with notes and a token", nullptr, nullptr,
          "# the lab's booth\n\n  tcp:lab-pc:7411  \ntoken-file /home/me/booth.token\n",
          Choice(Kind::Tcp, {"lab-pc", 7411}, "/home/me/booth.token")},
